@@ -1,0 +1,61 @@
+#pragma once
+// Shared ground of the X11 layer: display connections that worker threads may open, and a
+// scoped error trap. Xlib's error handler is process-wide, so one handler is installed once
+// and routes each error to the innermost trap of the calling thread for that display.
+
+#include <X11/Xlib.h>
+
+#include <memory>
+#include <string>
+
+namespace sv::x11 {
+
+int dispatchError(::Display* dpy, XErrorEvent* ev);
+
+// Must run before the first Xlib call of the process; ensureThreads() is idempotent.
+void ensureThreads();
+
+// An owned connection to the display named by $DISPLAY (or the given name).
+class Display {
+ public:
+  static std::unique_ptr<Display> open(const char* name = nullptr);
+  ~Display();
+  Display(const Display&) = delete;
+  Display& operator=(const Display&) = delete;
+
+  ::Display* get() const { return dpy_; }
+  ::Window root() const;
+  // The atom of a name, cached per connection by Xlib.
+  Atom atom(const char* name, bool onlyIfExists = false) const;
+
+ private:
+  explicit Display(::Display* dpy) : dpy_(dpy) {}
+  ::Display* dpy_;
+};
+
+// Catches the X errors that requests on `dpy` cause while the trap lives on this thread.
+// finish() syncs with the server, so errors of asynchronous requests are seen too.
+class ErrorTrap {
+ public:
+  explicit ErrorTrap(::Display* dpy);
+  ~ErrorTrap();
+  ErrorTrap(const ErrorTrap&) = delete;
+  ErrorTrap& operator=(const ErrorTrap&) = delete;
+
+  // Syncs and reports whether any error was caught; the first error code is kept.
+  bool finish();
+  bool caught() const { return code_ != 0; }
+  unsigned char code() const { return code_; }
+  unsigned char requestCode() const { return request_; }
+  // A readable text of the first caught error, such as "BadAccess (X_GrabKey)".
+  std::string message() const;
+
+ private:
+  friend int dispatchError(::Display*, XErrorEvent*);
+  ::Display* dpy_;
+  ErrorTrap* outer_;
+  unsigned char code_ = 0;
+  unsigned char request_ = 0;
+};
+
+}  // namespace sv::x11

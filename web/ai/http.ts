@@ -1,0 +1,135 @@
+// Shared request plumbing of the provider clients: ports, time limits and the
+// loose reading of error bodies.
+
+import { defaultServiceConfig, type ServiceConfig } from './serviceConfig';
+
+export type FetchLike = (url: string, init: RequestInit) => Promise<Response>;
+
+export type DiagnosticArea =
+  | 'microphone'
+  | 'recording'
+  | 'stt'
+  | 'refine'
+  | 'question'
+  | 'dictation'
+  | 'overlay';
+
+export interface DiagnosticInput {
+  area: DiagnosticArea;
+  provider?: string;
+  status?: number;
+  message: string;
+}
+
+/** The page shell's diagnostics log: masks key-shaped words and always resolves. */
+export type LogDiagnostic = (entry: DiagnosticInput) => Promise<void>;
+
+/** What a client needs from the outside; production passes the real ones. */
+export interface HttpPorts {
+  /** Defaults to the page's fetch. */
+  fetch?: FetchLike;
+  /** Defaults to the build's service settings. */
+  services?: ServiceConfig;
+}
+
+export interface LoggingPorts extends HttpPorts {
+  logDiagnostic: LogDiagnostic;
+  /** Defaults to the page console; replaced in tests. */
+  console?: Pick<Console, 'error'>;
+}
+
+export function servicesOf(ports: HttpPorts | undefined): ServiceConfig {
+  return ports?.services ?? defaultServiceConfig;
+}
+
+/** The fetch to call; the page's own is called unbound, as the browser requires. */
+export function fetchOf(ports: HttpPorts | undefined): FetchLike {
+  const injected = ports?.fetch;
+  if (injected) return (url, init) => injected(url, init);
+  return (url, init) => fetch(url, init);
+}
+
+export class RequestTimeoutError extends Error {
+  constructor(limitMs: number) {
+    super(`The service did not answer within ${formatSeconds(limitMs)} seconds`);
+    this.name = 'RequestTimeoutError';
+  }
+}
+
+function formatSeconds(ms: number): string {
+  const s = ms / 1000;
+  return Number.isInteger(s) ? String(s) : s.toFixed(1);
+}
+
+/**
+ * One request with a time limit that covers the answer and the reading of its
+ * body. On expiry the request is aborted and the call fails with
+ * RequestTimeoutError, an ordinary failure for the caller.
+ */
+export async function timedRequest<T>(
+  doFetch: FetchLike,
+  url: string,
+  init: RequestInit,
+  limitMs: number,
+  read: (response: Response) => Promise<T>,
+): Promise<T> {
+  const controller = new AbortController();
+  let timer: ReturnType<typeof setTimeout> | undefined;
+  const expiry = new Promise<never>((_, reject) => {
+    timer = setTimeout(() => {
+      reject(new RequestTimeoutError(limitMs));
+      controller.abort();
+    }, limitMs);
+  });
+  const exchange = (async () => read(await doFetch(url, { ...init, signal: controller.signal })))();
+  try {
+    // race subscribes to both, so the loser's later rejection is never unhandled.
+    return await Promise.race([exchange, expiry]);
+  } finally {
+    clearTimeout(timer);
+  }
+}
+
+/** The body as JSON; an unreadable or non-JSON body counts as empty. */
+export async function readJsonLoosely(response: Response): Promise<unknown> {
+  try {
+    const text = await response.text();
+    return JSON.parse(text) as unknown;
+  } catch {
+    return {};
+  }
+}
+
+export function isRecord(value: unknown): value is Record<string, unknown> {
+  return typeof value === 'object' && value !== null && !Array.isArray(value);
+}
+
+export function listOf(value: unknown): unknown[] {
+  return Array.isArray(value) ? value : [];
+}
+
+/** The service's own error text ({"error":{"message":…}}), when the body has one. */
+export function serviceErrorMessage(body: unknown): string | undefined {
+  if (!isRecord(body) || !isRecord(body.error)) return undefined;
+  const message = body.error.message;
+  return typeof message === 'string' && message !== '' ? message : undefined;
+}
+
+/** The error's message, or the value as text. */
+export function errorText(error: unknown): string {
+  if (error instanceof Error) return error.message;
+  return typeof error === 'string' ? error : String(error);
+}
+
+/** Hides the request's own key in text that goes to the console. */
+export function hideKey(text: string, key: string): string {
+  return key === '' ? text : text.split(key).join('[key hidden]');
+}
+
+export function logQuietly(log: LogDiagnostic, entry: DiagnosticInput): void {
+  try {
+    void log(entry).catch(() => undefined);
+  } catch {
+    // The diagnostics log never stops a request's fallback.
+  }
+}
