@@ -29,6 +29,8 @@ class DesktopWindows {
   virtual std::optional<WindowHandle> foreground() = 0;
   // Outer rectangle in physical pixels, if the window exists.
   virtual std::optional<Rect> rect(WindowHandle window) = 0;
+  // Top-level windows in stacking order, topmost first.
+  virtual std::vector<WindowHandle> topLevelWindows() = 0;
 };
 
 struct MonitorInfo {

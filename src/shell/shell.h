@@ -20,7 +20,8 @@
 
 namespace sv::shell {
 
-using json = nlohmann::json;
+// Answers keep their keys in the order written (WindowInfo is {"exe", "title", "hwnd"}).
+using json = nlohmann::ordered_json;
 
 struct PhysicalPosition {
   int32_t x = 0;
