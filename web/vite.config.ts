@@ -6,6 +6,8 @@ import react from '@vitejs/plugin-react';
 export default defineConfig({
   plugins: [react()],
   base: './',
+  // The page icon is served beside index.html, at the top level of dist/.
+  publicDir: 'shell/public',
   build: {
     target: 'chrome102',
     cssTarget: 'chrome102',

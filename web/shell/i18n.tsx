@@ -1,0 +1,106 @@
+// The interface language of one window: starts as the system language, takes the stored choice,
+// and follows every "app-language-changed" broadcast.
+import { createContext, useContext, useEffect, useLayoutEffect, useMemo, useState, type ReactNode } from 'react';
+import { emitEvent, listenEvent, type EventHandler, type Unlisten } from './bridge';
+import { readSetting, settingsStore, writeSetting, type StoreHandle } from './store';
+import { translatePage as defaultTranslatePage } from './translatePage';
+import { uiLabels, type UiLanguage } from './translations';
+
+export type { UiLanguage } from './translations';
+
+export const APP_LANGUAGE_KEY = 'app-language';
+export const APP_LANGUAGE_CHANGED = 'app-language-changed';
+
+export interface I18nContextValue {
+  language: UiLanguage;
+  systemLanguage: UiLanguage;
+  setLanguage(language: UiLanguage): Promise<void>;
+  t(key: string): string;
+}
+
+export function isUiLanguage(value: unknown): value is UiLanguage {
+  return value === 'de' || value === 'en';
+}
+
+/** "de" when the language tag, in lower case, begins with "de"; "en" for every other tag. */
+export function systemLanguageOf(tag: string | undefined | null): UiLanguage {
+  return typeof tag === 'string' && tag.toLowerCase().startsWith('de') ? 'de' : 'en';
+}
+
+/** The ports the provider works through; the page's real ones unless a test hands in others. */
+export interface I18nPorts {
+  store: StoreHandle;
+  listen: (name: string, handler: EventHandler) => Promise<Unlisten>;
+  emit: (name: string, payload: unknown) => Promise<void>;
+  languageTag: () => string | undefined;
+  translatePage: (language: UiLanguage) => () => void;
+}
+
+const defaultPorts: I18nPorts = {
+  store: settingsStore,
+  listen: listenEvent,
+  emit: emitEvent,
+  languageTag: () => navigator.language,
+  translatePage: defaultTranslatePage,
+};
+
+const I18nContext = createContext<I18nContextValue | null>(null);
+
+export function I18nProvider({ children, ports }: { children?: ReactNode; ports?: Partial<I18nPorts> }) {
+  const p = useMemo(() => ({ ...defaultPorts, ...ports }), [ports]);
+  const [systemLanguage] = useState<UiLanguage>(() => systemLanguageOf(p.languageTag()));
+  const [language, setLanguageState] = useState<UiLanguage>(systemLanguage);
+
+  useEffect(() => {
+    let active = true;
+    let unlisten: Unlisten | undefined;
+    // A failed read is left to the page's report of unhandled rejections; the system language stays.
+    void readSetting(p.store, APP_LANGUAGE_KEY).then((stored) => {
+      if (active) setLanguageState(isUiLanguage(stored) ? stored : systemLanguage);
+    });
+    void p
+      .listen(APP_LANGUAGE_CHANGED, (e) => {
+        // Only the two interface languages are meaningful; anything else is ignored.
+        if (active && isUiLanguage(e.payload)) setLanguageState(e.payload);
+      })
+      .then((stop) => {
+        if (active) unlisten = stop;
+        else stop();
+      });
+    return () => {
+      active = false;
+      unlisten?.();
+    };
+  }, [p, systemLanguage]);
+
+  // Before paint, so a German window never flashes its English source texts.
+  useLayoutEffect(() => {
+    document.documentElement.lang = language;
+    return p.translatePage(language);
+  }, [p, language]);
+
+  const value = useMemo<I18nContextValue>(
+    () => ({
+      language,
+      systemLanguage,
+      async setLanguage(next: UiLanguage) {
+        await writeSetting(p.store, APP_LANGUAGE_KEY, next);
+        setLanguageState(next);
+        await p.emit(APP_LANGUAGE_CHANGED, next);
+      },
+      t: (key: string) => {
+        const labels = uiLabels[language];
+        return Object.prototype.hasOwnProperty.call(labels, key) ? labels[key] : '';
+      },
+    }),
+    [language, systemLanguage, p],
+  );
+
+  return <I18nContext.Provider value={value}>{children}</I18nContext.Provider>;
+}
+
+export function useI18n(): I18nContextValue {
+  const value = useContext(I18nContext);
+  if (!value) throw new Error('useI18n must be used inside I18nProvider');
+  return value;
+}

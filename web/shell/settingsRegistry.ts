@@ -1,0 +1,88 @@
+// Registry of the keys of "settings.json" and of the events between pages. Every value is stored as
+// {value: X}; readers apply their default and normaliser on every read, writers set the whole value
+// and save. The records named here are defined by the pages that give them their meaning.
+import type { UiLanguage } from './translations';
+
+export type ProviderId = 'sottovox' | 'groq' | 'openai' | 'openrouter' | 'anthropic' | 'gemini';
+
+export const providerIds: readonly ProviderId[] = Object.freeze(['sottovox', 'groq', 'openai', 'openrouter', 'anthropic', 'gemini']);
+
+/** Every key the pages store in "settings.json", besides the older plain API keys. */
+export const settingsKeys = Object.freeze([
+  'app-language',
+  'has-completed-onboarding',
+  'last-seen-version',
+  'update-announced',
+  'global-shortcut',
+  'feature-shortcuts',
+  'voice-toggles',
+  'activation-settings',
+  'live-preview',
+  'microphone',
+  'visualizer-style',
+  'overlay-opacity',
+  'overlay-elements',
+  'overlay-position',
+  'selected-provider',
+  'selected-model',
+  'normal-models',
+  'groq-model',
+  'ai-filters',
+  'clipboard-trigger',
+  'target-language',
+  'auto-style',
+  'styles',
+  'app-styles',
+  'recent-apps',
+  'personal-dictionary',
+  'dictionary-ignored',
+  'voice-snippets',
+  'insert-method',
+  'insert-target',
+  'dictation-history',
+  'history-limit',
+  'audio-retention',
+  'question-mode',
+  'last-answer',
+] as const);
+
+export type SettingsKey = (typeof settingsKeys)[number];
+
+/** The key of a plain API key left in the settings by an older installation. */
+export type LegacyApiKeySetting = `${ProviderId}-api-key`;
+
+export function legacyApiKeySetting(provider: ProviderId): LegacyApiKeySetting {
+  return `${provider}-api-key`;
+}
+
+/** Settings-change events carry the stored {value: X}; the language event carries the bare text. */
+export interface PageEventPayloads {
+  'filters-changed': { value: unknown };
+  'visualizer-changed': { value: unknown };
+  'overlay-opacity-changed': { value: unknown };
+  'overlay-elements-changed': { value: unknown };
+  'overlay-position-changed': { value: unknown };
+  'overlay-placement': Record<string, never>;
+  'recording-state': { state: 'handsfree' | 'idle' };
+  'dictation-finished': { text: string };
+  'answer-pending': unknown;
+  'answer-ready': unknown;
+  'app-language-changed': UiLanguage;
+  'hotkey-pressed': null;
+  'hotkey-released': null;
+  'feature-hotkey-pressed': string;
+  'show-last-answer': null;
+  'answer-close-requested': null;
+}
+
+export type PageEventName = keyof PageEventPayloads;
+
+/** The events whose payload is a settings value another page holds in memory. */
+export const settingsChangeEvents = Object.freeze([
+  'filters-changed',
+  'visualizer-changed',
+  'overlay-opacity-changed',
+  'overlay-elements-changed',
+  'overlay-position-changed',
+  'app-language-changed',
+] as const satisfies readonly PageEventName[]);
