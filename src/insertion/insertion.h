@@ -28,4 +28,11 @@ std::optional<WindowInfo> foreground_app(shell::App& app);
 // Enumeration callback of open_apps: appends the window when it qualifies; always true.
 bool collect_open_window(shell::App& app, platform::WindowHandle window, std::vector<WindowInfo>& list);
 
+// The steps of type_text, open for the tests.
+// Brings the window to the front; true when it is in front at the end.
+bool focus_target_window(platform::Platform& platform, platform::WindowHandle window);
+// Pastes the normalised text with Ctrl+V and puts the earlier clipboard content back.
+Status paste_via_clipboard(platform::Platform& platform, platform::InputSimulator& simulator,
+                           const std::string& text);
+
 }  // namespace sv::insertion
