@@ -1,6 +1,7 @@
 #pragma once
 // Which global shortcut triggers which feature, and the commands that change it.
 
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -25,12 +26,22 @@ class ShortcutMapping {
   // Removes the feature's entry and answers the hotkey it had.
   std::optional<platform::Hotkey> removeFeature(const FeatureId& id);
   size_t size() const;
+  // Looks the hotkey up and, when found, calls `then` with its feature while the lock is held.
+  // `then` must not block (sending events only posts them).
+  bool lookupThen(const platform::Hotkey& hotkey, const std::function<void(const FeatureId&)>& then) const;
 
  private:
   mutable std::mutex mutex_;
   std::unordered_map<platform::Hotkey, FeatureId, platform::HotkeyHash> map_;
 };
 
+// Binds the feature to the accelerator text: drops its old binding first, then registers the new
+// one (nothing for "toggle_live", "none", "Loading..." or blank text). The mapping's lock is never
+// held while the hotkey service is called.
+Status register_feature_shortcut(shell::App& app, ShortcutMapping& mapping, const FeatureId& id,
+                                 const std::string& newShortcut);
+
+// The one handler of the hotkey service: presses and releases become page events.
 void handle_shortcut_event(shell::App& app, const platform::Hotkey& hotkey, platform::ShortcutState state);
 Status update_hotkey(shell::App& app, ShortcutMapping& mapping, const std::string& newShortcut);
 Status update_feature_shortcut(shell::App& app, ShortcutMapping& mapping, const std::string& id,
