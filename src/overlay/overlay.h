@@ -2,6 +2,7 @@
 // Placement of the overlay window "main" and its window commands.
 
 #include <cstdint>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <utility>
@@ -10,6 +11,42 @@
 #include "shell/shell.h"
 
 namespace sv::overlay {
+
+// A rectangle as left, top, right, bottom edges, in physical pixels.
+struct EdgeRect {
+  int32_t left = 0, top = 0, right = 0, bottom = 0;
+  friend bool operator==(const EdgeRect&, const EdgeRect&) = default;
+};
+
+// The remembered placement that a change of scale recomputes.
+struct OverlayPlacement {
+  std::string mode;  // the effective mode: "free" without a usable point is kept as "bottom"
+  EdgeRect workArea;
+  bool attachedValid = false;
+  EdgeRect attachedRect;  // the window in front at the time; all zero when not valid
+  bool freeValid = false;
+  int32_t freeX = 0, freeY = 0;
+  friend bool operator==(const OverlayPlacement&, const OverlayPlacement&) = default;
+};
+
+// Process-wide; the lock is held only to replace, empty or read the record, never across a
+// window or platform call.
+class PlacementMemory {
+ public:
+  void replace(OverlayPlacement placement);
+  void clear();
+  std::optional<OverlayPlacement> get() const;
+
+ private:
+  mutable std::mutex mutex_;
+  std::optional<OverlayPlacement> placement_;
+};
+
+extern PlacementMemory LAST_PLACEMENT;
+
+// The top-left corner of the overlay for a placement and an overlay size (pure).
+std::pair<int32_t, int32_t> compute_overlay_position(const OverlayPlacement& placement, int64_t width,
+                                                      int64_t height);
 
 Result<std::string> position_overlay(shell::App& app, const std::string& mode, std::optional<int32_t> x,
                                      std::optional<int32_t> y);

@@ -1,0 +1,257 @@
+#include <gtest/gtest.h>
+
+#include "../hotkeys/test_app.h"
+#include "overlay/overlay.h"
+
+namespace sv::overlay {
+namespace {
+
+using platform::MonitorInfo;
+using platform::Rect;
+using svtest::RecordingApp;
+using svtest::RecordingWindow;
+
+const MonitorInfo kPrimary{{0, 0, 1920, 1080}, {0, 0, 1920, 1040}, true};
+const MonitorInfo kLeft{{-1920, 0, 1920, 1080}, {-1920, 0, 1920, 1040}, false};
+const MonitorInfo kNarrow{{5000, 0, 400, 1080}, {5000, 0, 400, 1040}, false};
+constexpr platform::WindowHandle kFront = 77;
+
+struct PlacementCase {
+  const char* name;
+  std::string mode;
+  std::optional<int32_t> x, y;
+  std::optional<Rect> frontRect;        // the window in front and its rectangle
+  bool frontOnLeft = false;             // the window in front lies on the left monitor
+  bool noFront = false;                 // no window in front at all
+  std::deque<shell::PhysicalSize> sizes{{440, 560}};
+  std::vector<std::string> moves;       // the moves made, in order
+  std::string side;
+  std::string storedMode;
+};
+
+void PrintTo(const PlacementCase& c, std::ostream* os) { *os << c.name; }
+
+class Placement : public ::testing::TestWithParam<PlacementCase> {
+ protected:
+  void SetUp() override {
+    LAST_PLACEMENT.clear();
+    monitors.monitors = {kPrimary, kLeft, kNarrow};
+    app.platformParts.monitors = &monitors;
+    app.platformParts.windows = &windows;
+  }
+  RecordingApp app;
+  svtest::ScriptedMonitors monitors;
+  svtest::ScriptedWindows windows;
+};
+
+TEST_P(Placement, MovesMainAndAnswersTheSide) {
+  const PlacementCase& c = GetParam();
+  RecordingWindow& main = app.addWindow("main");
+  main.sizes = c.sizes;
+  if (!c.noFront) {
+    windows.front = kFront;
+    monitors.windowOn[kFront] = c.frontOnLeft ? 1 : 0;
+    if (c.frontRect) windows.rects[kFront] = *c.frontRect;
+  }
+
+  auto side = position_overlay(app, c.mode, c.x, c.y);
+  ASSERT_TRUE(side.ok()) << side.error();
+  EXPECT_EQ(*side, c.side);
+  EXPECT_EQ(main.opsStartingWith("move"), c.moves);
+  ASSERT_TRUE(LAST_PLACEMENT.get());
+  EXPECT_EQ(LAST_PLACEMENT.get()->mode, c.storedMode);
+  EXPECT_TRUE(main.opsStartingWith("show").empty()) << "placing must not show the window";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, Placement,
+    ::testing::Values(
+        PlacementCase{"bottom", "bottom", {}, {}, {}, false, false, {{440, 560}}, {"move(740,480)"}, "bottom", "bottom"},
+        PlacementCase{"top", "top", {}, {}, {}, false, false, {{440, 560}}, {"move(740,8)"}, "top", "top"},
+        PlacementCase{"left", "left", {}, {}, {}, false, false, {{440, 560}}, {"move(8,240)"}, "left", "left"},
+        PlacementCase{"right", "right", {}, {}, {}, false, false, {{440, 560}}, {"move(1472,240)"}, "right", "right"},
+        PlacementCase{"attached", "attached", {}, {}, Rect{100, 100, 800, 600}, false, false, {{440, 560}},
+                      {"move(280,132)"}, "top", "attached"},
+        PlacementCase{"attachedMaximised", "attached", {}, {}, Rect{0, 0, 1920, 1040}, false, false, {{440, 560}},
+                      {"move(740,472)"}, "bottom", "attached"},
+        PlacementCase{"attachedZeroWidth", "attached", {}, {}, Rect{300, 300, 0, 200}, false, false, {{440, 560}},
+                      {"move(740,480)"}, "bottom", "attached"},
+        PlacementCase{"attachedZeroHeight", "attached", {}, {}, Rect{300, 300, 200, 0}, false, false, {{440, 560}},
+                      {"move(740,480)"}, "bottom", "attached"},
+        PlacementCase{"attachedRectUnreadable", "attached", {}, {}, {}, false, false, {{440, 560}},
+                      {"move(740,480)"}, "bottom", "attached"},
+        PlacementCase{"freeClamped", "free", 1500, 700, {}, false, false, {{440, 560}}, {"move(1480,480)"},
+                      "bottom", "free"},
+        PlacementCase{"freeAtTop", "free", 100, 0, {}, false, false, {{440, 560}}, {"move(100,0)"}, "top", "free"},
+        PlacementCase{"freeOnlyX", "free", 100, {}, {}, false, false, {{440, 560}}, {"move(740,480)"}, "bottom",
+                      "bottom"},
+        PlacementCase{"freeOnlyY", "free", {}, 100, {}, false, false, {{440, 560}}, {"move(740,480)"}, "bottom",
+                      "bottom"},
+        PlacementCase{"freeOnNoMonitor", "free", 3000, 100, {}, false, false, {{440, 560}}, {"move(740,480)"},
+                      "bottom", "bottom"},
+        PlacementCase{"freeOnSecondMonitor", "free", -1000, 50, {}, false, false, {{440, 560}},
+                      {"move(-1000,50)"}, "top", "free"},
+        PlacementCase{"freeNearTheIntegerLimit", "free", 2147483600, 2147483600, {}, false, false, {{440, 560}},
+                      {"move(740,480)"}, "bottom", "bottom"},
+        PlacementCase{"freeNearTheLowerLimit", "free", -2147483600, 0, {}, false, false, {{440, 560}},
+                      {"move(740,480)"}, "bottom", "bottom"},
+        PlacementCase{"otherWord", "middle", {}, {}, {}, false, false, {{440, 560}}, {"move(740,480)"}, "bottom",
+                      "middle"},
+        PlacementCase{"caseMatters", "Top", {}, {}, {}, false, false, {{440, 560}}, {"move(740,480)"}, "bottom",
+                      "Top"},
+        PlacementCase{"coordinatesIgnoredOutsideFree", "top", 5, 5, {}, false, false, {{440, 560}},
+                      {"move(740,8)"}, "top", "top"},
+        PlacementCase{"noWindowInFrontUsesPrimary", "bottom", {}, {}, {}, false, true, {{440, 560}},
+                      {"move(740,480)"}, "bottom", "bottom"},
+        PlacementCase{"frontOnLeftMonitor", "bottom", {}, {}, Rect{-1500, 100, 400, 300}, true, false, {{440, 560}},
+                      {"move(-1180,480)"}, "bottom", "bottom"},
+        PlacementCase{"oddWidthTruncates", "bottom", {}, {}, {}, false, false, {{441, 561}}, {"move(739,479)"},
+                      "bottom", "bottom"},
+        PlacementCase{"sizeChangesAfterMove", "bottom", {}, {}, {}, false, false, {{440, 560}, {550, 700}},
+                      {"move(740,480)", "move(685,340)"}, "bottom", "bottom"},
+        PlacementCase{"sideUsesTheSizeAfterTheSecondMove", "attached", {}, {}, Rect{0, 0, 1920, 600}, false, false,
+                      {{440, 560}, {440, 1000}}, {"move(740,32)", "move(740,0)"}, "top", "attached"},
+        PlacementCase{"tallerThanWorkArea", "bottom", {}, {}, {}, false, false, {{440, 2000}}, {"move(740,0)"},
+                      "bottom", "bottom"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The work area of the narrow monitor (400 wide) with an overlay 441 wide: x0 is -20 from
+// its left edge, and the clamp puts the overlay at the left edge.
+TEST(PlacementArithmetic, TruncatesNegativeHalvesTowardZeroThenClamps) {
+  OverlayPlacement p{"bottom", {0, 0, 400, 1040}, false, {}, false, 0, 0};
+  EXPECT_EQ(compute_overlay_position(p, 441, 560), (std::pair<int32_t, int32_t>{0, 480}));
+  // Unclamped, the attached centre of a 41-wide window is left + (41 - 82) / 2 = left - 20.
+  OverlayPlacement a{"attached", {-1000, 0, 1000, 1040}, true, {0, 100, 41, 700}, false, 0, 0};
+  EXPECT_EQ(compute_overlay_position(a, 82, 100).first, -20);
+  OverlayPlacement left{"bottom", {-1920, 0, 0, 1040}, false, {}, false, 0, 0};
+  EXPECT_EQ(compute_overlay_position(left, 440, 560), (std::pair<int32_t, int32_t>{-1180, 480}));
+}
+
+TEST(PlacementArithmetic, ExtremeSizesStayInsideTheWorkArea) {
+  OverlayPlacement p{"right", {-2147483647, -5, 2147483647, 5}, false, {}, false, 0, 0};
+  auto [x, y] = compute_overlay_position(p, 4294967295u, 4294967295u);
+  EXPECT_EQ(x, -2147483647);
+  EXPECT_EQ(y, -5);
+}
+
+class PlacementFailures : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    LAST_PLACEMENT.clear();
+    monitors.monitors = {kPrimary};
+    app.platformParts.monitors = &monitors;
+    app.platformParts.windows = &windows;
+  }
+  RecordingApp app;
+  svtest::ScriptedMonitors monitors;
+  svtest::ScriptedWindows windows;
+};
+
+TEST_F(PlacementFailures, NoMainWindow) {
+  auto r = position_overlay(app, "bottom", {}, {});
+  ASSERT_FALSE(r.ok());
+  EXPECT_EQ(r.error(), "Overlay window not found");
+  EXPECT_FALSE(LAST_PLACEMENT.get());
+}
+
+TEST_F(PlacementFailures, FirstSizeReadFailsWithItsText) {
+  auto& main = app.addWindow("main");
+  main.sizeFails = {true};
+  auto r = position_overlay(app, "bottom", {}, {});
+  ASSERT_FALSE(r.ok());
+  EXPECT_EQ(r.error(), "size unreadable");
+  EXPECT_FALSE(LAST_PLACEMENT.get());
+  EXPECT_TRUE(main.opsStartingWith("move").empty());
+}
+
+TEST_F(PlacementFailures, NoMonitorFound) {
+  app.addWindow("main");
+  monitors.monitors = {{{0, 0, 1920, 1080}, {0, 0, 1920, 1040}, false}};  // none is primary
+  auto r = position_overlay(app, "bottom", {}, {});
+  ASSERT_FALSE(r.ok());
+  EXPECT_EQ(r.error(), "No monitor found");
+  EXPECT_FALSE(LAST_PLACEMENT.get());
+}
+
+TEST_F(PlacementFailures, WindowInFrontOnNoMonitorFallsBackToThePrimary) {
+  auto& main = app.addWindow("main");
+  windows.front = kFront;  // not known to the monitors
+  ASSERT_TRUE(position_overlay(app, "bottom", {}, {}).ok());
+  EXPECT_EQ(main.opsStartingWith("move"), std::vector<std::string>{"move(740,480)"});
+}
+
+TEST_F(PlacementFailures, FailedMoveFailsButThePlacementStaysStored) {
+  auto& main = app.addWindow("main");
+  main.failing = {"move"};
+  auto r = position_overlay(app, "top", {}, {});
+  ASSERT_FALSE(r.ok());
+  EXPECT_EQ(r.error(), "move failed");
+  ASSERT_TRUE(LAST_PLACEMENT.get());
+  EXPECT_EQ(LAST_PLACEMENT.get()->mode, "top");
+}
+
+TEST_F(PlacementFailures, SecondSizeReadFailureMeansNoSecondMove) {
+  auto& main = app.addWindow("main");
+  main.sizeFails = {false, true, false};
+  main.sizes = {{440, 560}, {550, 700}};
+  ASSERT_TRUE(position_overlay(app, "attached", {}, {}).ok());
+  EXPECT_EQ(main.opsStartingWith("move"), std::vector<std::string>{"move(740,480)"});
+}
+
+TEST_F(PlacementFailures, ThirdSizeReadFailureUsesTheFirstSizeForTheSide) {
+  auto& main = app.addWindow("main");
+  windows.front = kFront;
+  monitors.windowOn[kFront] = 0;
+  windows.rects[kFront] = {0, 0, 1920, 600};
+  // First 440x1000 (y = 0, "top"); the third read would say 440x100 (y = 492, "bottom").
+  main.sizes = {{440, 1000}, {440, 1000}, {440, 100}};
+  main.sizeFails = {false, false, true};
+  auto r = position_overlay(app, "attached", {}, {});
+  ASSERT_TRUE(r.ok());
+  EXPECT_EQ(*r, "top");
+}
+
+TEST_F(PlacementFailures, FreeRecordsThePointAndTheMonitorUnderIt) {
+  app.addWindow("main");
+  monitors.monitors = {kPrimary, kLeft};
+  ASSERT_TRUE(position_overlay(app, "free", -1000, 50).ok());
+  // The probe is the overlay's centre at that point.
+  EXPECT_EQ(monitors.calls.back(), "fromPoint(-780,330)");
+  OverlayPlacement expected{"free", {-1920, 0, 0, 1040}, false, {}, true, -1000, 50};
+  EXPECT_EQ(LAST_PLACEMENT.get(), expected);
+}
+
+class Reapply : public PlacementFailures {};
+
+TEST_F(Reapply, RecomputesTheStoredPlacementForTheNewSize) {
+  auto& main = app.addWindow("main");
+  ASSERT_TRUE(position_overlay(app, "right", {}, {}).ok());
+  main.ops.clear();
+  const size_t monitorCalls = monitors.calls.size();
+  reapply_overlay_placement(main, 880, 1120);
+  EXPECT_EQ(main.ops, std::vector<std::string>{"move(1032,0)"});
+  EXPECT_EQ(LAST_PLACEMENT.get()->mode, "right");
+  EXPECT_EQ(monitors.calls.size(), monitorCalls) << "no monitor is read again";
+}
+
+TEST_F(Reapply, MovesNothingBeforeAnyPlacementOrAfterPlacementBegins) {
+  auto& main = app.addWindow("main");
+  reapply_overlay_placement(main, 880, 1120);
+  EXPECT_TRUE(main.ops.empty());
+  ASSERT_TRUE(position_overlay(app, "bottom", {}, {}).ok());
+  ASSERT_TRUE(begin_overlay_placement(app).ok());
+  main.ops.clear();
+  reapply_overlay_placement(main, 880, 1120);
+  EXPECT_TRUE(main.ops.empty());
+}
+
+TEST_F(Reapply, DropsAFailedMove) {
+  auto& main = app.addWindow("main");
+  ASSERT_TRUE(position_overlay(app, "bottom", {}, {}).ok());
+  main.failing = {"move"};
+  reapply_overlay_placement(main, 100, 100);
+  EXPECT_EQ(main.opsStartingWith("move").size(), 2u);
+}
+
+}  // namespace
+}  // namespace sv::overlay

@@ -1,0 +1,112 @@
+#include <gtest/gtest.h>
+
+#include "../hotkeys/test_app.h"
+#include "overlay/overlay.h"
+
+namespace sv::overlay {
+namespace {
+
+using svtest::RecordingApp;
+using Ops = std::vector<std::string>;
+
+struct CommandCase {
+  const char* name;
+  std::function<Status(RecordingApp&)> run;
+  std::set<std::string> failing;
+  Ops ops;                      // the window operations, in order
+  std::optional<std::string> error;
+};
+
+void PrintTo(const CommandCase& c, std::ostream* os) { *os << c.name; }
+
+Status expand(RecordingApp& a) { return expand_overlay(a); }
+Status collapse(RecordingApp& a) { return collapse_overlay(a); }
+Status begin(RecordingApp& a) { return begin_overlay_placement(a); }
+Status endHide(RecordingApp& a) {
+  auto r = end_overlay_placement(a, std::nullopt);
+  return r.ok() ? Status{} : Status{error(r.error())};
+}
+Status endKeep(RecordingApp& a) {
+  auto r = end_overlay_placement(a, true);
+  return r.ok() ? Status{} : Status{error(r.error())};
+}
+
+const Ops kExpandOps{"clickThrough(off)", "setFocusable(true)", "show", "setFocus"};
+
+class WindowCommands : public ::testing::TestWithParam<CommandCase> {};
+
+TEST_P(WindowCommands, RunTheirStepsAndPassOnlyTheirFailures) {
+  const CommandCase& c = GetParam();
+  RecordingApp app;
+  auto& main = app.addWindow("main");
+  main.failing = c.failing;
+  Status s = c.run(app);
+  EXPECT_EQ(main.ops, c.ops);
+  if (c.error) {
+    ASSERT_FALSE(s.ok());
+    EXPECT_EQ(s.error(), *c.error);
+  } else {
+    EXPECT_TRUE(s.ok()) << s.error();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, WindowCommands,
+    ::testing::Values(
+        CommandCase{"expand", expand, {}, kExpandOps, {}},
+        CommandCase{"expandClickThroughFails", expand, {"clickThrough"}, {"clickThrough(off)"}, "clickThrough failed"},
+        CommandCase{"expandFocusableFailsIsDropped", expand, {"setFocusable"}, kExpandOps, {}},
+        CommandCase{"expandShowFailsNoFocus", expand, {"show"}, {"clickThrough(off)", "setFocusable(true)", "show"},
+                    "show failed"},
+        CommandCase{"expandFocusFailsIsDropped", expand, {"setFocus"}, kExpandOps, {}},
+        CommandCase{"collapse", collapse, {}, {"clickThrough(on)", "setFocusable(false)", "hide"}, {}},
+        CommandCase{"collapseDropsFirstTwo", collapse, {"clickThrough", "setFocusable"},
+                    {"clickThrough(on)", "setFocusable(false)", "hide"}, {}},
+        CommandCase{"collapseHideFails", collapse, {"hide"}, {"clickThrough(on)", "setFocusable(false)", "hide"},
+                    "hide failed"},
+        CommandCase{"begin", begin, {}, kExpandOps, {}},
+        CommandCase{"beginShowFails", begin, {"show"}, {"clickThrough(off)", "setFocusable(true)", "show"},
+                    "show failed"},
+        CommandCase{"endHides", endHide, {}, {"outerPosition", "clickThrough(on)", "setFocusable(false)", "hide"}, {}},
+        CommandCase{"endKeepsVisible", endKeep, {}, {"outerPosition", "clickThrough(on)", "setFocusable(false)"}, {}},
+        CommandCase{"endPositionFailsStillPassive", endHide, {"outerPosition"},
+                    {"outerPosition", "clickThrough(on)", "setFocusable(false)", "hide"}, "position unreadable"},
+        CommandCase{"endDropsItsOtherFailures", endHide, {"clickThrough", "setFocusable", "hide"},
+                    {"outerPosition", "clickThrough(on)", "setFocusable(false)", "hide"}, {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(WindowCommandsMissing, EveryCommandFailsAndBeginKeepsThePlacement) {
+  LAST_PLACEMENT.replace(OverlayPlacement{"top", {0, 0, 10, 10}, false, {}, false, 0, 0});
+  RecordingApp app;
+  for (auto* run : {expand, collapse, begin, endHide}) {
+    Status s = run(app);
+    ASSERT_FALSE(s.ok());
+    EXPECT_EQ(s.error(), "Overlay window not found");
+  }
+  EXPECT_TRUE(LAST_PLACEMENT.get());
+}
+
+TEST(WindowCommandsResults, EndAnswersThePositionReadFirst) {
+  RecordingApp app;
+  auto& main = app.addWindow("main");
+  main.position = {-300, 25};
+  main.visible = true;
+  auto r = end_overlay_placement(app, false);
+  ASSERT_TRUE(r.ok());
+  EXPECT_EQ(*r, (std::pair<int32_t, int32_t>{-300, 25}));
+  EXPECT_FALSE(main.visible);
+  EXPECT_TRUE(main.clickThrough);
+}
+
+TEST(WindowCommandsResults, BeginForgetsThePlacementAndExpandKeepsIt) {
+  RecordingApp app;
+  app.addWindow("main");
+  LAST_PLACEMENT.replace(OverlayPlacement{"top", {0, 0, 10, 10}, false, {}, false, 0, 0});
+  ASSERT_TRUE(expand_overlay(app).ok());
+  EXPECT_TRUE(LAST_PLACEMENT.get());
+  ASSERT_TRUE(begin_overlay_placement(app).ok());
+  EXPECT_FALSE(LAST_PLACEMENT.get());
+}
+
+}  // namespace
+}  // namespace sv::overlay
