@@ -1,6 +1,7 @@
 // The clean-up request: its switches, its system prompt, the wrapping of the
 // transcript and the cleaning of the model's reply. The prompt texts are part
 // of the behaviour and must stay exactly as they are.
+import type { DictionaryEntry } from './vocabulary';
 
 export type FilterKey =
   | 'remove_fillers'
@@ -41,12 +42,6 @@ export const defaultFilterSet: Readonly<FilterSet> = Object.freeze({
   use_clipboard: false,
   auto_enter: false,
 });
-
-export interface DictionaryEntry {
-  id: string;
-  incorrect: string;
-  correct: string;
-}
 
 export interface CleanupPromptInput {
   filters: FilterSet;
