@@ -1,0 +1,327 @@
+#include "app/dispatcher.h"
+
+#include <limits>
+
+
+namespace sv::app {
+
+using shell::json;
+
+namespace {
+
+std::string describe(const json& value) {
+  switch (value.type()) {
+    case json::value_t::null: return "null";
+    case json::value_t::boolean: return "a boolean";
+    case json::value_t::string: return "a string";
+    case json::value_t::number_integer:
+    case json::value_t::number_unsigned: return "the integer " + value.dump();
+    case json::value_t::number_float: return "the number " + value.dump();
+    case json::value_t::array: return "an array";
+    case json::value_t::object: return "an object";
+    case json::value_t::binary: return "binary data";
+    default: return "no value";
+  }
+}
+
+}  // namespace
+
+Error ArgumentReader::invalid(std::string_view key, const std::string& reason) const {
+  return error("invalid args `" + std::string(key) + "` for command `" + std::string(command_) + "`: " + reason);
+}
+
+Result<const json*> ArgumentReader::find(std::string_view key) const {
+  if (invocation_.raw) return invalid(key, "expected a JSON object of arguments, got a raw byte payload");
+  const json& args = invocation_.args;
+  if (args.is_null()) return static_cast<const json*>(nullptr);  // no arguments at all
+  if (!args.is_object()) return invalid(key, "expected a JSON object of arguments, got " + describe(args));
+  auto it = args.find(std::string(key));
+  if (it == args.end()) return static_cast<const json*>(nullptr);
+  return &*it;
+}
+
+Result<std::string> ArgumentReader::text(std::string_view key) const {
+  auto v = find(key);
+  if (!v) return Error{v.error()};
+  if (!*v) return invalid(key, "missing required key `" + std::string(key) + "`");
+  if (!(*v)->is_string()) return invalid(key, "expected a string, got " + describe(**v));
+  return (*v)->get<std::string>();
+}
+
+Result<bool> ArgumentReader::boolean(std::string_view key) const {
+  auto v = find(key);
+  if (!v) return Error{v.error()};
+  if (!*v) return invalid(key, "missing required key `" + std::string(key) + "`");
+  if (!(*v)->is_boolean()) return invalid(key, "expected a boolean, got " + describe(**v));
+  return (*v)->get<bool>();
+}
+
+Result<std::vector<std::string>> ArgumentReader::texts(std::string_view key) const {
+  auto v = find(key);
+  if (!v) return Error{v.error()};
+  if (!*v) return invalid(key, "missing required key `" + std::string(key) + "`");
+  if (!(*v)->is_array()) return invalid(key, "expected a list of strings, got " + describe(**v));
+  std::vector<std::string> out;
+  out.reserve((*v)->size());
+  for (size_t i = 0; i < (*v)->size(); ++i) {
+    const json& element = (**v)[i];
+    if (!element.is_string())
+      return invalid(key, "expected a list of strings, element " + std::to_string(i) + " is " + describe(element));
+    out.push_back(element.get<std::string>());
+  }
+  return out;
+}
+
+Result<std::optional<std::string>> ArgumentReader::optionalText(std::string_view key) const {
+  auto v = find(key);
+  if (!v) return Error{v.error()};
+  if (!*v || (*v)->is_null()) return std::optional<std::string>{};
+  if (!(*v)->is_string()) return invalid(key, "expected a string or null, got " + describe(**v));
+  return std::optional<std::string>{(*v)->get<std::string>()};
+}
+
+Result<std::optional<bool>> ArgumentReader::optionalBoolean(std::string_view key) const {
+  auto v = find(key);
+  if (!v) return Error{v.error()};
+  if (!*v || (*v)->is_null()) return std::optional<bool>{};
+  if (!(*v)->is_boolean()) return invalid(key, "expected a boolean or null, got " + describe(**v));
+  return std::optional<bool>{(*v)->get<bool>()};
+}
+
+// nlohmann keeps how a number was written: integers without fraction or exponent are stored
+// as number_integer (negative) or number_unsigned; everything else (2.0, 1e3, and integers too
+// large for 64 bits) as number_float, which is never an integer argument.
+Result<std::optional<int64_t>> ArgumentReader::optionalInteger(std::string_view key, int64_t min, int64_t max,
+                                                               const char* kind) const {
+  auto v = find(key);
+  if (!v) return Error{v.error()};
+  if (!*v || (*v)->is_null()) return std::optional<int64_t>{};
+  const json& value = **v;
+  std::string expected = std::string("expected a ") + kind + " integer or null, got ";
+  if (value.is_number_unsigned()) {
+    uint64_t u = value.get<uint64_t>();
+    if (u > uint64_t(max)) return invalid(key, value.dump() + " is out of the " + kind + " range");
+    return std::optional<int64_t>{int64_t(u)};
+  }
+  if (value.is_number_integer()) {
+    int64_t i = value.get<int64_t>();
+    if (i < min || i > max) return invalid(key, value.dump() + " is out of the " + kind + " range");
+    return std::optional<int64_t>{i};
+  }
+  return invalid(key, expected + describe(value));
+}
+
+Result<std::optional<int32_t>> ArgumentReader::optionalInt32(std::string_view key) const {
+  auto v = optionalInteger(key, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max(),
+                           "signed 32-bit");
+  if (!v) return Error{v.error()};
+  if (!*v) return std::optional<int32_t>{};
+  return std::optional<int32_t>{int32_t(**v)};
+}
+
+Result<std::optional<int64_t>> ArgumentReader::optionalInt64(std::string_view key) const {
+  return optionalInteger(key, std::numeric_limits<int64_t>::min(), std::numeric_limits<int64_t>::max(),
+                         "signed 64-bit");
+}
+
+namespace {
+
+using Reply = Result<json>;
+using Body = Reply (*)(const CommandBodies&, shell::App&, const ArgumentReader&);
+
+// Stops the command at the first argument that cannot be read.
+#define SV_READ(var, expr)              \
+  auto var = (expr);                    \
+  if (!var) return Error{var.error()}
+
+json windowInfoOrNull(const std::optional<insertion::WindowInfo>& info) {
+  return info ? insertion::toJson(*info) : json(nullptr);
+}
+
+Reply nullOr(const Status& status) {
+  if (!status) return Error{status.error()};
+  return json(nullptr);
+}
+
+Result<hotkeys::ShortcutMapping*> mappingOf(shell::App& app, const ArgumentReader& args) {
+  auto mapping = app.state<hotkeys::ShortcutMapping>();
+  if (!mapping) return args.invalid("mapping", "ShortcutMapping is not managed as shared state");
+  return mapping.get();
+}
+
+Result<platform::CredentialStore*> credentialsOf(shell::App& app) {
+  if (!app.platform().credentials) return error("The credential store is not available");
+  return app.platform().credentials;
+}
+
+Reply openApps(const CommandBodies& b, shell::App& app, const ArgumentReader&) {
+  std::vector<insertion::WindowInfo> list;
+  if (auto* desktop = app.platform().windows) {
+    for (platform::WindowHandle handle : desktop->topLevelWindows()) {
+      if (!b.collectOpenWindow(app, handle, list)) break;
+    }
+  }
+  json answer = json::array();
+  for (const auto& info : list) answer.push_back(insertion::toJson(info));
+  return answer;
+}
+
+Reply secretGet(const CommandBodies& b, shell::App& app, const ArgumentReader& args) {
+  SV_READ(name, args.text("name"));
+  SV_READ(store, credentialsOf(app));
+  auto secret = b.secretGet(**store, *name);
+  if (!secret) return Error{secret.error()};
+  return *secret ? json(**secret) : json(nullptr);
+}
+
+Reply secretSet(const CommandBodies& b, shell::App& app, const ArgumentReader& args) {
+  SV_READ(name, args.text("name"));
+  SV_READ(value, args.text("value"));
+  SV_READ(store, credentialsOf(app));
+  return nullOr(b.secretSet(**store, *name, *value));
+}
+
+Reply secretDelete(const CommandBodies& b, shell::App& app, const ArgumentReader& args) {
+  SV_READ(name, args.text("name"));
+  SV_READ(store, credentialsOf(app));
+  return nullOr(b.secretDelete(**store, *name));
+}
+
+Reply updateHotkey(const CommandBodies& b, shell::App& app, const ArgumentReader& args) {
+  SV_READ(mapping, mappingOf(app, args));
+  SV_READ(shortcut, args.text("newShortcut"));
+  return nullOr(b.updateHotkey(app, **mapping, *shortcut));
+}
+
+Reply updateFeatureShortcut(const CommandBodies& b, shell::App& app, const ArgumentReader& args) {
+  SV_READ(mapping, mappingOf(app, args));
+  SV_READ(id, args.text("id"));
+  SV_READ(shortcut, args.text("newShortcut"));
+  return nullOr(b.updateFeatureShortcut(app, **mapping, *id, *shortcut));
+}
+
+Reply modifiersHeld(const CommandBodies& b, shell::App& app, const ArgumentReader& args) {
+  SV_READ(modifiers, args.texts("modifiers"));
+  return json(b.modifiersHeld(app, *modifiers));
+}
+
+Reply positionOverlay(const CommandBodies& b, shell::App& app, const ArgumentReader& args) {
+  SV_READ(mode, args.text("mode"));
+  SV_READ(x, args.optionalInt32("x"));
+  SV_READ(y, args.optionalInt32("y"));
+  auto side = b.positionOverlay(app, *mode, *x, *y);
+  if (!side) return Error{side.error()};
+  return json(*side);
+}
+
+Reply expandOverlay(const CommandBodies& b, shell::App& app, const ArgumentReader&) { return nullOr(b.expandOverlay(app)); }
+Reply collapseOverlay(const CommandBodies& b, shell::App& app, const ArgumentReader&) { return nullOr(b.collapseOverlay(app)); }
+Reply beginOverlayPlacement(const CommandBodies& b, shell::App& app, const ArgumentReader&) {
+  return nullOr(b.beginOverlayPlacement(app));
+}
+
+Reply endOverlayPlacement(const CommandBodies& b, shell::App& app, const ArgumentReader& args) {
+  SV_READ(keepVisible, args.optionalBoolean("keepVisible"));
+  auto position = b.endOverlayPlacement(app, *keepVisible);
+  if (!position) return Error{position.error()};
+  return json::array({position->first, position->second});
+}
+
+Reply foregroundApp(const CommandBodies& b, shell::App& app, const ArgumentReader&) {
+  return windowInfoOrNull(b.foregroundApp(app));
+}
+
+// Linux has no package identity: the program is never a store package.
+Reply isStorePackage(const CommandBodies&, shell::App&, const ArgumentReader&) { return json(false); }
+
+Reply showAnswerWindow(const CommandBodies& b, shell::App& app, const ArgumentReader&) { return nullOr(b.showAnswerWindow(app)); }
+
+Reply openSettingsWindow(const CommandBodies& b, shell::App& app, const ArgumentReader&) {
+  b.openSettingsWindow(app);
+  return json(nullptr);
+}
+
+Reply typeText(const CommandBodies& b, shell::App& app, const ArgumentReader& args) {
+  SV_READ(text, args.text("text"));
+  SV_READ(pressEnter, args.boolean("pressEnterAtEnd"));
+  SV_READ(method, args.optionalText("method"));
+  SV_READ(softNewlines, args.optionalBoolean("softNewlines"));
+  SV_READ(target, args.optionalInt64("targetWindow"));
+  auto how = b.typeText(app, *text, *pressEnter, *method, *softNewlines, *target);
+  if (!how) return Error{how.error()};
+  return json(*how);
+}
+
+#undef SV_READ
+
+struct Command {
+  std::string_view name;
+  Body body;
+};
+
+// One branch on the length, then at most three whole-name comparisons.
+const Command* match(std::string_view name) {
+  static constexpr Command k9[] = {{"type_text", typeText}, {"open_apps", openApps}};
+  static constexpr Command k10[] = {{"secret_get", secretGet}, {"secret_set", secretSet}};
+  static constexpr Command k13[] = {{"update_hotkey", updateHotkey}, {"secret_delete", secretDelete}};
+  static constexpr Command k14[] = {
+      {"expand_overlay", expandOverlay}, {"foreground_app", foregroundApp}, {"modifiers_held", modifiersHeld}};
+  static constexpr Command k16[] = {{"position_overlay", positionOverlay},
+                                    {"collapse_overlay", collapseOverlay},
+                                    {"is_store_package", isStorePackage}};
+  static constexpr Command k18[] = {{"show_answer_window", showAnswerWindow}};
+  static constexpr Command k20[] = {{"open_settings_window", openSettingsWindow}};
+  static constexpr Command k21[] = {{"end_overlay_placement", endOverlayPlacement}};
+  static constexpr Command k23[] = {{"update_feature_shortcut", updateFeatureShortcut},
+                                    {"begin_overlay_placement", beginOverlayPlacement}};
+  auto in = [&](const auto& group) -> const Command* {
+    for (const Command& c : group) {
+      if (c.name == name) return &c;
+    }
+    return nullptr;
+  };
+  switch (name.size()) {
+    case 9: return in(k9);
+    case 10: return in(k10);
+    case 13: return in(k13);
+    case 14: return in(k14);
+    case 16: return in(k16);
+    case 18: return in(k18);
+    case 20: return in(k20);
+    case 21: return in(k21);
+    case 23: return in(k23);
+    default: return nullptr;
+  }
+}
+
+void answer(shell::Invocation& invocation, Reply reply) {
+  if (!invocation.respond) return;
+  if (reply) invocation.respond(true, std::move(*reply));
+  else invocation.respond(false, json(reply.error()));
+}
+
+void run(const Command& command, const CommandBodies& bodies, shell::App& app, shell::Invocation& invocation) {
+  ArgumentReader args(invocation, command.name);
+  answer(invocation, command.body(bodies, app, args));
+}
+
+}  // namespace
+
+bool dispatchWith(const CommandBodies& bodies, shell::App& app, shell::Invocation invocation) {
+  const Command* command = match(invocation.command);
+  if (!command) return false;
+  if (command->body == typeText) {
+    // The body blocks its thread with fixed sleeps: it runs, arguments and all, on the pool.
+    app.spawn([&bodies, &app, command, call = std::move(invocation)]() mutable { run(*command, bodies, app, call); });
+    return true;
+  }
+  run(*command, bodies, app, invocation);
+  return true;
+}
+
+bool dispatch_command(shell::App& app, shell::Invocation invocation) {
+  static const CommandBodies programBodies;
+  return dispatchWith(programBodies, app, std::move(invocation));
+}
+
+}  // namespace sv::app

@@ -1,0 +1,109 @@
+#pragma once
+// In-memory stand-ins for the platform seam, for tests without a display. Every fake records
+// what it was asked and has switches that make its operations fail with a given text.
+
+#include <chrono>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/platform.h"
+
+namespace sv::fake {
+
+// Accelerator grammar: optional modifiers ("Shift", "Ctrl"/"Control"/"CommandOrControl"/
+// "CmdOrCtrl", "Alt", "Super"/"Meta"), then one key ("F1".."F24", "A".."Z", "0".."9",
+// "Space", "Escape", "Enter"), joined with '+', case-insensitive.
+class FakeHotkeys : public platform::Hotkeys {
+ public:
+  Result<platform::Hotkey> parse(std::string_view accelerator) const override;
+  Status registerHotkey(const platform::Hotkey& hotkey) override;
+  Status unregisterHotkey(const platform::Hotkey& hotkey) override;
+  void setHandler(platform::ShortcutHandler handler) override;
+
+  // Delivers a shortcut event as the service would.
+  void fire(const platform::Hotkey& hotkey, platform::ShortcutState state);
+
+  // Switches: registration of any hotkey / of these hotkeys fails with the text.
+  std::optional<std::string> registerError;
+  std::set<uint32_t> takenIds;  // ids held by "another program"
+  std::optional<std::string> unregisterError;
+
+  // Records.
+  std::set<uint32_t> registered;  // ids currently registered
+  mutable std::vector<std::string> calls;  // "parse:TEXT", "register:ID", "unregister:ID"
+  platform::ShortcutHandler handler;
+};
+
+class FakeDesktopWindows : public platform::DesktopWindows {
+ public:
+  std::optional<platform::WindowHandle> foreground() override { return foregroundWindow; }
+  std::optional<platform::Rect> rect(platform::WindowHandle window) override;
+  std::vector<platform::WindowHandle> topLevelWindows() override { return topLevel; }
+
+  std::optional<platform::WindowHandle> foregroundWindow;
+  std::map<platform::WindowHandle, platform::Rect> rects;
+  std::vector<platform::WindowHandle> topLevel;  // topmost first
+};
+
+class FakeMonitors : public platform::Monitors {
+ public:
+  std::vector<platform::MonitorInfo> all() override { return monitors; }
+  // The monitor recorded for the window, else the one holding the window's centre in `windows`.
+  std::optional<platform::MonitorInfo> fromWindow(platform::WindowHandle window) override;
+  std::optional<platform::MonitorInfo> fromPoint(int32_t x, int32_t y) override;
+  std::optional<platform::MonitorInfo> primary() override;
+
+  std::vector<platform::MonitorInfo> monitors;
+  std::map<platform::WindowHandle, platform::MonitorInfo> windowMonitor;
+  FakeDesktopWindows* windows = nullptr;  // for window rectangles, when set
+};
+
+class FakeKeyState : public platform::KeyState {
+ public:
+  bool isDown(platform::Key key) override { return down.count(key) != 0; }
+  std::set<platform::Key> down;
+};
+
+class FakeCredentialStore : public platform::CredentialStore {
+ public:
+  Result<std::optional<std::string>> read(const std::string& service, const std::string& user) override;
+  Status write(const std::string& service, const std::string& user, const std::string& secret) override;
+  Status remove(const std::string& service, const std::string& user) override;
+
+  std::map<std::pair<std::string, std::string>, std::string> entries;  // (service, user) -> secret
+  std::optional<std::string> readError, writeError, removeError;
+  int calls = 0;  // every operation, failing or not
+};
+
+// A virtual clock: sleeping advances it at once.
+class FakeSleeper : public platform::Sleeper {
+ public:
+  void sleep(std::chrono::milliseconds d) override {
+    now += d;
+    sleeps.push_back(d);
+  }
+  std::chrono::milliseconds now{0};
+  std::vector<std::chrono::milliseconds> sleeps;
+};
+
+// All fakes of this file, wired into one Platform. Not copyable: the Platform points into it.
+struct FakePlatform {
+  FakePlatform();
+  FakePlatform(const FakePlatform&) = delete;
+  FakePlatform& operator=(const FakePlatform&) = delete;
+
+  FakeHotkeys hotkeys;
+  FakeDesktopWindows windows;
+  FakeMonitors monitors;
+  FakeKeyState keys;
+  FakeCredentialStore credentials;
+  FakeSleeper sleeper;
+  // Handed to the program; other fakes (clipboard, input) may be plugged in by the test.
+  platform::Platform platform;
+};
+
+}  // namespace sv::fake
