@@ -1,0 +1,51 @@
+import { describe, expect, test } from 'vitest';
+import { deepFreeze } from '../ai/testSupport';
+import { closeActionFor, normalizeQuestionMode, questionModeDefaults, type QuestionModeSettings } from './questionSettings';
+
+describe('normalizeQuestionMode', () => {
+  test.each<[string, unknown, QuestionModeSettings]>([
+    ['absent', undefined, { ...questionModeDefaults }],
+    ['null', null, { ...questionModeDefaults }],
+    ['not an object', 'yes', { ...questionModeDefaults }],
+    [
+      'ill-typed fields fall back',
+      { afterClose: 'minimize', autoCopy: 'yes', enabled: 1, answerDisplay: 'panel', keywords: 5 },
+      { ...questionModeDefaults },
+    ],
+    [
+      'every field taken',
+      {
+        enabled: false,
+        keywords: '',
+        closeOnClickOutside: false,
+        afterClose: 'keep',
+        autoCopy: true,
+        answerDisplay: 'window',
+        webSearch: false,
+        extra: 1,
+      },
+      {
+        enabled: false,
+        keywords: '',
+        closeOnClickOutside: false,
+        afterClose: 'keep',
+        autoCopy: true,
+        answerDisplay: 'window',
+        webSearch: false,
+      },
+    ],
+  ])('%s', (_name, stored, expected) => {
+    const result = normalizeQuestionMode(deepFreeze(stored));
+    expect(result).toStrictEqual(expected);
+    expect(Object.keys(result)).toEqual(Object.keys(questionModeDefaults));
+  });
+});
+
+describe('closeActionFor', () => {
+  test.each<['hide' | 'keep', 'minimize' | 'hide']>([
+    ['keep', 'minimize'],
+    ['hide', 'hide'],
+  ])('%s -> %s', (afterClose, expected) => {
+    expect(closeActionFor({ ...questionModeDefaults, afterClose })).toBe(expected);
+  });
+});
