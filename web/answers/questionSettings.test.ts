@@ -2,6 +2,16 @@ import { describe, expect, test } from 'vitest';
 import { deepFreeze } from '../ai/testSupport';
 import { closeActionFor, normalizeQuestionMode, questionModeDefaults, type QuestionModeSettings } from './questionSettings';
 
+const allChanged: QuestionModeSettings = {
+  enabled: false,
+  keywords: '',
+  closeOnClickOutside: false,
+  afterClose: 'keep',
+  autoCopy: true,
+  answerDisplay: 'window',
+  webSearch: false,
+};
+
 describe('normalizeQuestionMode', () => {
   test.each<[string, unknown, QuestionModeSettings]>([
     ['absent', undefined, { ...questionModeDefaults }],
@@ -12,28 +22,7 @@ describe('normalizeQuestionMode', () => {
       { afterClose: 'minimize', autoCopy: 'yes', enabled: 1, answerDisplay: 'panel', keywords: 5 },
       { ...questionModeDefaults },
     ],
-    [
-      'every field taken',
-      {
-        enabled: false,
-        keywords: '',
-        closeOnClickOutside: false,
-        afterClose: 'keep',
-        autoCopy: true,
-        answerDisplay: 'window',
-        webSearch: false,
-        extra: 1,
-      },
-      {
-        enabled: false,
-        keywords: '',
-        closeOnClickOutside: false,
-        afterClose: 'keep',
-        autoCopy: true,
-        answerDisplay: 'window',
-        webSearch: false,
-      },
-    ],
+    ['every field taken, unknown ones dropped', { ...allChanged, extra: 1 }, allChanged],
   ])('%s', (_name, stored, expected) => {
     const result = normalizeQuestionMode(deepFreeze(stored));
     expect(result).toStrictEqual(expected);
