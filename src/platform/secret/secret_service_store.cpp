@@ -142,9 +142,8 @@ class Connection {
     if (!attributes) return error(kBadName);
     const std::string label = service + ": " + user;
     ErrorBox err;
-    // No schema here: libsecret would add an "xdg:schema" attribute, and the keyring's
-    // replace-on-store matches attribute sets exactly, so a later `secret-tool store` of the
-    // same entry would make a second item instead of replacing ours.
+    // No schema here, so libsecret adds no "xdg:schema" attribute: the item carries exactly the
+    // two attributes an entry stored by hand has, and either kind replaces the other.
     if (!secret_service_store_sync(service_, nullptr, attributes.get(), SECRET_COLLECTION_DEFAULT, label.c_str(), value,
                                    nullptr, err.out()))
       return err.take();
