@@ -1,9 +1,8 @@
 // Writing styles: the built-in categories with their guidance texts, the
 // user's edits and custom styles, and per-style options. Every function
 // answers new records and leaves the settings it is given untouched.
+import type { UiLanguage } from '../shell/translations';
 import type { FilterKey, FilterSet } from './cleanupPrompt';
-
-export type UiLanguage = 'de' | 'en';
 
 export type StyleCategory = 'email' | 'chat' | 'code' | 'ai' | 'document' | 'other';
 export const styleCategories: readonly StyleCategory[] = Object.freeze([

@@ -1,7 +1,8 @@
 // Push-to-talk activation settings, recording limits and the small text and
 // signal helpers of the recording pipeline. Everything here is pure.
 
-export type UiLanguage = 'de' | 'en';
+import type { UiLanguage } from '../shell/translations';
+
 export type ActivationMode = 'hybrid' | 'hold';
 export type ModifierName = 'ctrl' | 'shift' | 'alt' | 'win';
 
