@@ -1,0 +1,241 @@
+#include "platform/x11/input_x11.h"
+
+#include <X11/XKBlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+#include <map>
+#include <optional>
+#include <vector>
+
+#include "platform/x11/spare_keys_x11.h"
+#include "platform/x11/x11_base.h"
+
+#undef Status
+
+namespace sv::x11 {
+
+namespace {
+
+struct Stroke {
+  KeyCode code = 0;
+  bool shift = false;
+};
+
+// The keysym X11 uses for a code point.
+KeySym keysymOf(char32_t cp) {
+  switch (cp) {
+    case U'\t': return XK_Tab;
+    case U'\n':
+    case U'\r': return XK_Return;
+    case U'\b': return XK_BackSpace;
+    default: break;
+  }
+  // Latin-1 keysyms equal their code points; the rest are the Unicode keysyms.
+  if ((cp >= 0x20 && cp <= 0x7E) || (cp >= 0xA0 && cp <= 0xFF)) return static_cast<KeySym>(cp);
+  return static_cast<KeySym>(0x01000000 | cp);
+}
+
+// Code points of UTF-8 text; broken bytes are typed as U+FFFD.
+std::vector<char32_t> decode(const std::string& s) {
+  std::vector<char32_t> out;
+  for (size_t i = 0; i < s.size();) {
+    const auto c = static_cast<unsigned char>(s[i]);
+    size_t len = c < 0x80 ? 1 : (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : (c & 0xF8) == 0xF0 ? 4 : 0;
+    if (len == 0 || i + len > s.size()) {
+      out.push_back(0xFFFD);
+      ++i;
+      continue;
+    }
+    char32_t cp = len == 1 ? c : c & (0x7F >> len);
+    bool ok = true;
+    for (size_t k = 1; k < len; ++k) {
+      const auto b = static_cast<unsigned char>(s[i + k]);
+      if ((b & 0xC0) != 0x80) ok = false;
+      cp = (cp << 6) | (b & 0x3F);
+    }
+    if (!ok) {
+      out.push_back(0xFFFD);
+      ++i;
+      continue;
+    }
+    out.push_back(cp);
+    i += len;
+  }
+  return out;
+}
+
+}  // namespace
+
+struct X11InputSimulator::Impl {
+  std::unique_ptr<Display> display;
+  ::Display* dpy = nullptr;
+  // Keysym -> key and Shift level in the first group of the layout, as it was at creation.
+  std::map<KeySym, Stroke> layout;
+  std::optional<SpareKeys> spare;
+  std::set<KeyCode> held;
+
+  void readLayout() {
+    int minCode = 0, maxCode = 0, perCode = 0;
+    XDisplayKeycodes(dpy, &minCode, &maxCode);
+    KeySym* map = XGetKeyboardMapping(dpy, static_cast<KeyCode>(minCode), maxCode - minCode + 1, &perCode);
+    if (map == nullptr) return;
+    for (int code = maxCode; code >= minCode; --code) {
+      const KeySym* syms = map + (code - minCode) * perCode;
+      KeySym level0 = perCode > 0 ? syms[0] : NoSymbol;
+      KeySym level1 = perCode > 1 ? syms[1] : NoSymbol;
+      if (level1 == NoSymbol && level0 != NoSymbol) {
+        // A single letter stands for its lower and upper case.
+        KeySym lower = 0, upper = 0;
+        XConvertCase(level0, &lower, &upper);
+        if (lower != upper) level0 = lower, level1 = upper;
+      }
+      // Lowest keycodes win: they are the keys of real keyboards (the loop runs downwards).
+      if (level1 != NoSymbol) layout[level1] = Stroke{static_cast<KeyCode>(code), true};
+      if (level0 != NoSymbol) layout[level0] = Stroke{static_cast<KeyCode>(code), false};
+    }
+    XFree(map);
+  }
+
+  std::optional<KeyCode> named(KeySym sym) {
+    auto it = layout.find(sym);
+    if (it != layout.end() && !it->second.shift) return it->second.code;
+    const KeyCode code = XKeysymToKeycode(dpy, sym);
+    if (code == 0) return std::nullopt;
+    return code;
+  }
+
+  sv::Status send(KeyCode code, bool down) {
+    if (XTestFakeKeyEvent(dpy, code, down ? True : False, CurrentTime) == 0) {
+      return error("the keyboard event could not be sent");
+    }
+    if (down) held.insert(code);
+    else held.erase(code);
+    if (spare) spare->used(code);
+    XFlush(dpy);
+    return {};
+  }
+
+  // The key (and whether Shift goes with it) that types the keysym, binding a spare key if need be.
+  sv::Result<Stroke> strokeFor(KeySym sym, char32_t cp) {
+    auto it = layout.find(sym);
+    if (it != layout.end()) return it->second;
+    if (!spare) spare.emplace(dpy);
+    if (std::optional<KeyCode> code = spare->bind(sym)) return Stroke{*code, false};
+    char text[64];
+    std::snprintf(text, sizeof text, "no free key to type U+%04X", static_cast<unsigned>(cp));
+    return error(text);
+  }
+
+  sv::Status typeOne(char32_t cp) {
+    const KeySym sym = keysymOf(cp);
+    sv::Result<Stroke> stroke = strokeFor(sym, cp);
+    if (!stroke) return error(stroke.error());
+    std::optional<KeyCode> shift;
+    if (stroke->shift) {
+      shift = named(XK_Shift_L);
+      if (!shift) return error("the keyboard has no Shift key");
+      if (sv::Status s = send(*shift, true); !s) return s;
+    }
+    sv::Status result = send(stroke->code, true);
+    if (result) result = send(stroke->code, false);
+    if (shift) {
+      sv::Status ignored = send(*shift, false);
+    }
+    return result;
+  }
+};
+
+sv::Result<std::unique_ptr<platform::InputSimulator>> X11InputSimulator::create(const char* displayName) {
+  auto impl = std::make_unique<Impl>();
+  impl->display = Display::open(displayName);
+  if (!impl->display) return error("cannot open the X display for keyboard input");
+  impl->dpy = impl->display->get();
+  int event = 0, err = 0, major = 0, minor = 0;
+  if (!XTestQueryExtension(impl->dpy, &event, &err, &major, &minor)) {
+    return error("the X server does not offer the XTest extension for keyboard input");
+  }
+  impl->readLayout();
+  return std::unique_ptr<platform::InputSimulator>(new X11InputSimulator(std::move(impl)));
+}
+
+X11InputSimulator::X11InputSimulator(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+
+X11InputSimulator::~X11InputSimulator() {
+  // Release what is still down, then give the spare keys back after their settle.
+  const std::set<KeyCode> held = impl_->held;
+  for (KeyCode code : held) {
+    sv::Status ignored = impl_->send(code, false);
+  }
+  XSync(impl_->dpy, False);
+  impl_->spare.reset();
+  XSync(impl_->dpy, False);
+}
+
+sv::Status X11InputSimulator::typeText(const std::string& utf8) {
+  for (char32_t cp : decode(utf8)) {
+    if (sv::Status s = impl_->typeOne(cp); !s) return s;
+  }
+  XSync(impl_->dpy, False);
+  return {};
+}
+
+namespace {
+KeySym keysymOf(platform::InputKey key) {
+  switch (key) {
+    case platform::InputKey::Shift: return XK_Shift_L;
+    case platform::InputKey::Return: return XK_Return;
+    case platform::InputKey::Control: return XK_Control_L;
+  }
+  return NoSymbol;
+}
+
+const char* nameOf(platform::InputKey key) {
+  switch (key) {
+    case platform::InputKey::Shift: return "Shift";
+    case platform::InputKey::Return: return "Return";
+    case platform::InputKey::Control: return "Control";
+  }
+  return "?";
+}
+}  // namespace
+
+sv::Status X11InputSimulator::press(platform::InputKey key) {
+  std::optional<KeyCode> code = impl_->named(keysymOf(key));
+  if (!code) return error(std::string("the keyboard has no ") + nameOf(key) + " key");
+  return impl_->send(*code, true);
+}
+
+sv::Status X11InputSimulator::release(platform::InputKey key) {
+  std::optional<KeyCode> code = impl_->named(keysymOf(key));
+  if (!code) return error(std::string("the keyboard has no ") + nameOf(key) + " key");
+  sv::Status s = impl_->send(*code, false);
+  XSync(impl_->dpy, False);
+  return s;
+}
+
+sv::Status X11InputSimulator::click(platform::InputKey key) {
+  if (sv::Status s = press(key); !s) return s;
+  return release(key);
+}
+
+sv::Status X11InputSimulator::clickCharacter(char32_t ch) {
+  // The key that types the character without Shift, so a held Control makes e.g. Ctrl+V.
+  const KeySym sym = keysymOf(ch);
+  auto it = impl_->layout.find(sym);
+  std::optional<KeyCode> code;
+  if (it != impl_->layout.end()) {
+    code = it->second.code;
+  } else {
+    sv::Result<Stroke> stroke = impl_->strokeFor(sym, ch);
+    if (!stroke) return error(stroke.error());
+    code = stroke->code;
+  }
+  sv::Status s = impl_->send(*code, true);
+  if (s) s = impl_->send(*code, false);
+  XSync(impl_->dpy, False);
+  return s;
+}
+
+}  // namespace sv::x11

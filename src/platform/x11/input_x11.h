@@ -1,0 +1,34 @@
+#pragma once
+// The keyboard simulator over XTest: Unicode text through the current layout, with spare
+// keycodes for characters the layout lacks, and the named keys of text insertion.
+// No X11 header here: Xlib's Status macro would clash with the program's Status.
+
+#include <memory>
+#include <set>
+#include <string>
+
+#include "common/result.h"
+#include "platform/insertion.h"
+
+namespace sv::x11 {
+
+class X11InputSimulator : public platform::InputSimulator {
+ public:
+  // Opens its own connection; fails with a text when there is no display or no XTest.
+  static Result<std::unique_ptr<platform::InputSimulator>> create(const char* displayName = nullptr);
+  ~X11InputSimulator() override;
+
+  sv::Status typeText(const std::string& utf8) override;
+  sv::Status press(platform::InputKey key) override;
+  sv::Status release(platform::InputKey key) override;
+  sv::Status click(platform::InputKey key) override;
+  sv::Status clickCharacter(char32_t ch) override;
+
+  struct Impl;
+
+ private:
+  explicit X11InputSimulator(std::unique_ptr<Impl> impl);
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace sv::x11

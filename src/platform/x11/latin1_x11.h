@@ -1,0 +1,13 @@
+#pragma once
+// X11's STRING type is ISO 8859-1; the program speaks UTF-8.
+
+#include <string>
+#include <string_view>
+
+namespace sv::x11 {
+
+std::string latin1ToUtf8(std::string_view latin1);
+// Characters beyond ISO 8859-1 become '?'; broken UTF-8 bytes too.
+std::string utf8ToLatin1(std::string_view utf8);
+
+}  // namespace sv::x11
