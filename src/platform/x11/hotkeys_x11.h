@@ -1,0 +1,39 @@
+#pragma once
+// System-wide hotkeys on X11: passive key grabs on the root window, one for each state of the
+// lock keys (Num Lock, Caps Lock), so a shortcut fires whatever locks are on.
+//
+// Threads: one thread owns the grabbing connection; it makes every grab and ungrab (so their
+// errors are seen on the thread that made them) and reads the key events. A press goes to the
+// main thread through the injected poster; there the handler is called and a thread is started
+// that polls the key state every 5 ms on a connection of its own and reports the release once
+// the main key is up. Auto-repeat never reaches the handler: one press per physical hold.
+// The registry lock is held while the handler runs.
+
+#include <functional>
+#include <memory>
+
+#include "platform/hotkeys.h"
+
+namespace sv::x11 {
+
+class X11Hotkeys : public platform::Hotkeys {
+ public:
+  using Poster = std::function<void(std::function<void()>)>;
+
+  // Null when the display cannot be opened.
+  static std::unique_ptr<X11Hotkeys> open(Poster postToMain, const char* displayName = nullptr);
+  ~X11Hotkeys() override;
+
+  Result<platform::Hotkey> parse(std::string_view accelerator) const override;
+  Status registerHotkey(const platform::Hotkey& hotkey) override;
+  Status unregisterHotkey(const platform::Hotkey& hotkey) override;
+  void setHandler(platform::ShortcutHandler handler) override;
+
+  struct Core;
+
+ private:
+  explicit X11Hotkeys(std::shared_ptr<Core> core) : core_(std::move(core)) {}
+  std::shared_ptr<Core> core_;
+};
+
+}  // namespace sv::x11
