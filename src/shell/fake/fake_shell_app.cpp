@@ -16,12 +16,12 @@ std::unique_ptr<FakeApp> FakeApp::withStandardWindows() {
   return app;
 }
 
-FakeWindow& FakeApp::addWindow(const std::string& label) {
-  windows.push_back(std::make_unique<FakeWindow>(label));
+FakeShellWindow& FakeApp::addWindow(const std::string& label) {
+  windows.push_back(std::make_unique<FakeShellWindow>(label));
   return *windows.back();
 }
 
-FakeWindow& FakeApp::win(std::string_view label) {
+FakeShellWindow& FakeApp::win(std::string_view label) {
   for (auto& w : windows) {
     if (w->label() == label) return *w;
   }

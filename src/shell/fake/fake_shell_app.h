@@ -40,8 +40,8 @@ class FakeApp : public shell::App {
 
   // The three windows of the program, in the order the shell creates them.
   static std::unique_ptr<FakeApp> withStandardWindows();
-  FakeWindow& addWindow(const std::string& label);
-  FakeWindow& win(std::string_view label);  // the window, which must exist
+  FakeShellWindow& addWindow(const std::string& label);
+  FakeShellWindow& win(std::string_view label);  // the window, which must exist
 
   shell::Window* window(std::string_view label) override;
   Status emitAll(const std::string& event, const shell::json& payload) override;
@@ -73,7 +73,7 @@ class FakeApp : public shell::App {
   std::optional<config::Icon> icon;            // the default window icon (present by default)
 
   // Records.
-  std::vector<std::unique_ptr<FakeWindow>> windows;
+  std::vector<std::unique_ptr<FakeShellWindow>> windows;
   std::vector<SentEvent> events;               // sends that succeeded
   std::vector<shell::MenuItem> menuItems;      // items created, in order
   std::vector<std::shared_ptr<shell::Menu>> menus;

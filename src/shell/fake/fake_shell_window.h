@@ -10,9 +10,9 @@
 
 namespace sv::fake {
 
-class FakeWindow : public shell::Window {
+class FakeShellWindow : public shell::Window {
  public:
-  explicit FakeWindow(std::string label) : label_(std::move(label)) {}
+  explicit FakeShellWindow(std::string label) : label_(std::move(label)) {}
 
   const std::string& label() const override { return label_; }
   Status show() override;
