@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <gio/gio.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -282,6 +283,166 @@ TEST_F(SecretService, TooLongValueIsRefusedAndTheStoredOneStays) {
   ASSERT_TRUE(secret_set(*store, kName, "earlier").ok());
   EXPECT_FALSE(secret_set(*store, kName, euros(1281)).ok());
   EXPECT_EQ(getOk(*store, kName), "earlier");
+}
+
+// ---- a locked keyring ----------------------------------------------------------------------
+
+// Keyring housekeeping the tests need and the Secret Service API leaves to a prompt: a second
+// collection with a known password (gnome-keyring's own interface), filled, then locked.
+class KeyringAdmin {
+ public:
+  KeyringAdmin() {
+    GError* err = nullptr;
+    bus_ = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &err);
+    if (!bus_) fail("session bus", err);
+  }
+  ~KeyringAdmin() {
+    if (displayChanged_) {
+      const char* display = std::getenv("DISPLAY");
+      setActivationDisplay(display ? display : "");
+    }
+    if (!collection_.empty()) {
+      unlockCollection();  // deleting asks for an unlocked collection
+      call(collection_, "org.freedesktop.Secret.Collection", "Delete", nullptr);
+    }
+    if (!session_.empty()) call(session_, "org.freedesktop.Secret.Session", "Close", nullptr);
+    if (bus_) g_object_unref(bus_);
+  }
+
+  bool nameHasOwner(const char* name) {
+    GVariant* reply = g_dbus_connection_call_sync(bus_, "org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                                  "org.freedesktop.DBus", "NameHasOwner", g_variant_new("(s)", name),
+                                                  G_VARIANT_TYPE("(b)"), G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr);
+    gboolean owned = FALSE;
+    if (reply) {
+      g_variant_get(reply, "(b)", &owned);
+      g_variant_unref(reply);
+    }
+    return owned;
+  }
+
+  // What programs started by the bus (the keyring's unlock prompter among them) see.
+  void setActivationDisplay(const std::string& display) {
+    GVariantBuilder env;
+    g_variant_builder_init(&env, G_VARIANT_TYPE("a{ss}"));
+    g_variant_builder_add(&env, "{ss}", "DISPLAY", display.c_str());
+    g_variant_builder_add(&env, "{ss}", "WAYLAND_DISPLAY", "");
+    GVariant* reply = g_dbus_connection_call_sync(bus_, "org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                                  "org.freedesktop.DBus", "UpdateActivationEnvironment",
+                                                  g_variant_new("(a{ss})", &env), nullptr, G_DBUS_CALL_FLAGS_NONE, -1,
+                                                  nullptr, nullptr);
+    if (reply) g_variant_unref(reply);
+    displayChanged_ = true;
+  }
+
+  // A new collection holding one item of the entry, then locked.
+  void makeLockedEntry(const std::string& user, const std::string& value) {
+    GVariant* opened = call("/org/freedesktop/secrets", "org.freedesktop.Secret.Service", "OpenSession",
+                            g_variant_new("(sv)", "plain", g_variant_new_string("")));
+    if (!opened) return;
+    const gchar* session = nullptr;
+    g_variant_get(opened, "(v&o)", nullptr, &session);
+    session_ = session;
+    g_variant_unref(opened);
+
+    GVariantBuilder props;
+    g_variant_builder_init(&props, G_VARIANT_TYPE("a{sv}"));
+    g_variant_builder_add(&props, "{sv}", "org.freedesktop.Secret.Collection.Label",
+                          g_variant_new_string("Sottovox locked test"));
+    GVariant* created = call("/org/freedesktop/secrets", "org.gnome.keyring.InternalUnsupportedGuiltRiddenInterface",
+                             "CreateWithMasterPassword", g_variant_new("(a{sv}@(oayays))", &props, secret(kPassword)));
+    if (!created) return;
+    const gchar* collection = nullptr;
+    g_variant_get(created, "(&o)", &collection);
+    collection_ = collection;
+    g_variant_unref(created);
+
+    GVariantBuilder attributes;
+    g_variant_builder_init(&attributes, G_VARIANT_TYPE("a{ss}"));
+    g_variant_builder_add(&attributes, "{ss}", "service", "Sottovox");
+    g_variant_builder_add(&attributes, "{ss}", "username", user.c_str());
+    GVariantBuilder item;
+    g_variant_builder_init(&item, G_VARIANT_TYPE("a{sv}"));
+    g_variant_builder_add(&item, "{sv}", "org.freedesktop.Secret.Item.Label", g_variant_new_string("locked key"));
+    g_variant_builder_add(&item, "{sv}", "org.freedesktop.Secret.Item.Attributes", g_variant_builder_end(&attributes));
+    GVariant* stored = call(collection_, "org.freedesktop.Secret.Collection", "CreateItem",
+                            g_variant_new("(a{sv}@(oayays)b)", &item, secret(value), TRUE));
+    if (!stored) return;
+    g_variant_unref(stored);
+
+    GVariant* locked = call("/org/freedesktop/secrets", "org.freedesktop.Secret.Service", "Lock",
+                            g_variant_new("(@ao)", g_variant_new_objv(std::vector<const gchar*>{collection_.c_str()}.data(), 1)));
+    if (locked) g_variant_unref(locked);
+  }
+
+  bool collectionLocked() {
+    GVariant* reply = g_dbus_connection_call_sync(
+        bus_, "org.freedesktop.secrets", collection_.c_str(), "org.freedesktop.DBus.Properties", "Get",
+        g_variant_new("(ss)", "org.freedesktop.Secret.Collection", "Locked"), G_VARIANT_TYPE("(v)"),
+        G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr);
+    if (!reply) return false;
+    GVariant* inner = nullptr;
+    g_variant_get(reply, "(v)", &inner);
+    bool locked = g_variant_get_boolean(inner);
+    g_variant_unref(inner);
+    g_variant_unref(reply);
+    return locked;
+  }
+
+ private:
+  static constexpr const char* kPassword = "locked-test-password";
+
+  GVariant* secret(const std::string& bytes) {
+    GVariant* value = g_variant_new_fixed_array(G_VARIANT_TYPE_BYTE, bytes.data(), bytes.size(), 1);
+    GVariant* params = g_variant_new_fixed_array(G_VARIANT_TYPE_BYTE, nullptr, 0, 1);
+    return g_variant_new("(o@ay@ays)", session_.c_str(), params, value, "text/plain");
+  }
+
+  void unlockCollection() {
+    GVariant* reply = call("/org/freedesktop/secrets", "org.gnome.keyring.InternalUnsupportedGuiltRiddenInterface",
+                           "UnlockWithMasterPassword", g_variant_new("(o@(oayays))", collection_.c_str(), secret(kPassword)));
+    if (reply) g_variant_unref(reply);
+  }
+
+  GVariant* call(const std::string& path, const char* interface, const char* method, GVariant* args) {
+    GError* err = nullptr;
+    GVariant* reply = g_dbus_connection_call_sync(bus_, "org.freedesktop.secrets", path.c_str(), interface, method, args,
+                                                  nullptr, G_DBUS_CALL_FLAGS_NONE, -1, nullptr, &err);
+    if (!reply) fail(method, err);
+    return reply;
+  }
+
+  static void fail(const char* what, GError* err) {
+    ADD_FAILURE() << what << ": " << (err ? err->message : "failed");
+    if (err) g_error_free(err);
+  }
+
+  GDBusConnection* bus_ = nullptr;
+  bool displayChanged_ = false;
+  std::string session_;
+  std::string collection_;
+};
+
+TEST_F(SecretService, LockedEntryThatStaysLockedIsAnErrorNeverMissingOrDone) {
+  KeyringAdmin admin;
+  if (admin.nameHasOwner("org.gnome.keyring.SystemPrompter"))
+    GTEST_SKIP() << "an unlock prompter is already running and would wait for an answer";
+  // The unlock prompt fails at once without a display: the same outcome as a user who cancels it.
+  admin.setActivationDisplay("");
+  admin.makeLockedEntry(kName, "gsk_locked");
+  ASSERT_FALSE(::testing::Test::HasFailure());
+  ASSERT_TRUE(admin.collectionLocked());
+
+  auto got = secret_get(*store, kName);
+  ASSERT_FALSE(got.ok()) << "read as " << (got->has_value() ? **got : "missing");
+  EXPECT_EQ(got.error(), "The keyring is locked and was not unlocked");
+
+  Status set = secret_set(*store, kName, "gsk_new");
+  EXPECT_FALSE(set.ok()) << "a second copy would stand beside the locked one";
+  EXPECT_EQ(itemCount(kName), 1);
+
+  Status del = secret_delete(*store, kName);
+  EXPECT_TRUE(!del.ok() || itemCount(kName) == 0) << "delete reported success while the item stays";
 }
 
 // ---- across processes --------------------------------------------------------------------------
