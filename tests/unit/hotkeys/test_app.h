@@ -5,6 +5,7 @@
 
 #include <deque>
 #include <functional>
+#include <ostream>
 #include <map>
 #include <mutex>
 #include <set>
@@ -94,6 +95,7 @@ struct SentEvent {
   std::string event;
   shell::json payload;
   friend bool operator==(const SentEvent&, const SentEvent&) = default;
+  friend void PrintTo(const SentEvent& e, std::ostream* os) { *os << e.event << " " << e.payload.dump(); }
 };
 
 class RecordingApp : public shell::App {

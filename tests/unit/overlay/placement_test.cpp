@@ -31,7 +31,8 @@ struct PlacementCase {
 
 void PrintTo(const PlacementCase& c, std::ostream* os) { *os << c.name; }
 
-class Placement : public ::testing::TestWithParam<PlacementCase> {
+// An application with the three monitors above and no placement remembered.
+class PlacementFixture : public ::testing::Test {
  protected:
   void SetUp() override {
     LAST_PLACEMENT.clear();
@@ -43,6 +44,8 @@ class Placement : public ::testing::TestWithParam<PlacementCase> {
   svtest::ScriptedMonitors monitors;
   svtest::ScriptedWindows windows;
 };
+
+class Placement : public PlacementFixture, public ::testing::WithParamInterface<PlacementCase> {};
 
 TEST_P(Placement, MovesMainAndAnswersTheSide) {
   const PlacementCase& c = GetParam();
@@ -134,18 +137,7 @@ TEST(PlacementArithmetic, ExtremeSizesStayInsideTheWorkArea) {
   EXPECT_EQ(y, -5);
 }
 
-class PlacementFailures : public ::testing::Test {
- protected:
-  void SetUp() override {
-    LAST_PLACEMENT.clear();
-    monitors.monitors = {kPrimary};
-    app.platformParts.monitors = &monitors;
-    app.platformParts.windows = &windows;
-  }
-  RecordingApp app;
-  svtest::ScriptedMonitors monitors;
-  svtest::ScriptedWindows windows;
-};
+class PlacementFailures : public PlacementFixture {};
 
 TEST_F(PlacementFailures, NoMainWindow) {
   auto r = position_overlay(app, "bottom", {}, {});
@@ -213,7 +205,6 @@ TEST_F(PlacementFailures, ThirdSizeReadFailureUsesTheFirstSizeForTheSide) {
 
 TEST_F(PlacementFailures, FreeRecordsThePointAndTheMonitorUnderIt) {
   app.addWindow("main");
-  monitors.monitors = {kPrimary, kLeft};
   ASSERT_TRUE(position_overlay(app, "free", -1000, 50).ok());
   // The probe is the overlay's centre at that point.
   EXPECT_EQ(monitors.calls.back(), "fromPoint(-780,330)");
