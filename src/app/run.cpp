@@ -45,7 +45,8 @@ StartupFailure startApplication(Startup startup, const StartupDeps& deps) {
   builder->invokeHandler(dispatch_command);
 
   ContextOutcome built = buildContextOnThread(
-      [&build = deps.buildContext, pages = std::move(startup.pages)]() mutable { return build(std::move(pages)); });
+      [&build = deps.buildContext, pages = std::move(startup.pages)]() mutable { return build(std::move(pages)); },
+      deps.contextThreadStack);
   switch (built.kind) {
     case ContextOutcome::Kind::ThreadNotStarted:
       err << "unable to create thread with 8MiB stack: " << built.error << std::endl;

@@ -7,6 +7,7 @@
 #include <iosfwd>
 #include <memory>
 
+#include "app/context_thread.h"
 #include "app/env_file.h"
 #include "config/application_context.h"
 #include "shell/shell.h"
@@ -27,6 +28,7 @@ struct StartupDeps {
   std::filesystem::path workingDirectory;
   std::function<config::ApplicationContext(std::shared_ptr<const config::EmbeddedPages>)> buildContext;
   std::ostream* errors = nullptr;
+  size_t contextThreadStack = kContextThreadStack;
 };
 
 struct StartupFailure {

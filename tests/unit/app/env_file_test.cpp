@@ -1,11 +1,8 @@
 #include "app/env_file.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
-#include <fstream>
-#include <random>
+#include "temp_tree.h"
 
 namespace sv::app {
 namespace {
@@ -15,22 +12,10 @@ namespace fs = std::filesystem;
 // A private folder tree: root/parent/work, with .env files written where a test wants them.
 class EnvFiles : public ::testing::Test {
  protected:
-  void SetUp() override {
-    root = fs::temp_directory_path() / ("sv-env-" + std::to_string(::getpid()) + "-" +
-                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(root);
-    work = root / "parent" / "work";
-    fs::create_directories(work);
-  }
-  void TearDown() override {
-    std::error_code ec;
-    fs::permissions(root / "parent", fs::perms::owner_all, ec);
-    fs::remove_all(root, ec);
-  }
-  static void write(const fs::path& file, const std::string& text) {
-    std::ofstream(file, std::ios::binary) << text;
-  }
+  EnvFiles() : tree("sv-env-"), root(tree.root), work(root / "parent" / "work") { fs::create_directories(work); }
+  static void write(const fs::path& file, const std::string& text) { sv::testing::TempTree::write(file, text); }
 
+  sv::testing::TempTree tree;
   fs::path root, work;
   MapEnvironment env;
 };
@@ -82,11 +67,13 @@ TEST_F(EnvFiles, LookupGoesUpFromTheStartAndSkipsDirectories) {
 }
 
 TEST_F(EnvFiles, LookupStopsAtAnErrorOtherThanNotFound) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root reads every folder";
+  // A candidate the system cannot even look at (here a symbolic-link loop) ends the search
+  // instead of being passed over like a missing file.
   write(root / ".env", "A=1\n");
-  fs::permissions(root / "parent", fs::perms::none);
-  auto found = findEnvFile(work, ".env");
-  EXPECT_FALSE(found);
+  fs::create_symlink(".env", work / ".env");
+  EXPECT_FALSE(findEnvFile(work, ".env"));
+  EXPECT_FALSE(loadEnvFrom(work, ".env", env));
+  EXPECT_TRUE(env.vars.empty());
 }
 
 TEST_F(EnvFiles, NothingFoundLeavesTheEnvironmentAlone) {
