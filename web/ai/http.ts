@@ -57,8 +57,7 @@ export class RequestTimeoutError extends Error {
 }
 
 function formatSeconds(ms: number): string {
-  const s = ms / 1000;
-  return Number.isInteger(s) ? String(s) : s.toFixed(1);
+  return String(Math.round(ms) / 1000);
 }
 
 /**
@@ -121,9 +120,13 @@ export function errorText(error: unknown): string {
   return typeof error === 'string' ? error : String(error);
 }
 
-/** Hides the request's own key in text that goes to the console. */
+/**
+ * Hides the request's own key in error texts before they reach the console or
+ * the diagnostics log (services echo a rejected key). Very short values are no
+ * real key, and hiding them would garble the text.
+ */
 export function hideKey(text: string, key: string): string {
-  return key === '' ? text : text.split(key).join('[key hidden]');
+  return key.length < 6 ? text : text.split(key).join('[key hidden]');
 }
 
 export function logQuietly(log: LogDiagnostic, entry: DiagnosticInput): void {
