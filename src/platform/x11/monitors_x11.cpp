@@ -46,9 +46,16 @@ std::vector<long> cardinals(Display& d, ::Window w, const char* name) {
   return out;
 }
 
-// The areas that panels and docks reserve, from their strut hints, in root coordinates.
-std::vector<Edges> reservedAreas(Display& d) {
-  std::vector<Edges> out;
+enum class Side { Left, Right, Top, Bottom };
+
+// An area a panel or dock reserves at one edge of the screen, in root coordinates.
+struct Reserved {
+  Side side;
+  Edges area;
+};
+
+std::vector<Reserved> reservedAreas(Display& d) {
+  std::vector<Reserved> out;
   const int64_t W = DisplayWidth(d.get(), DefaultScreen(d.get()));
   const int64_t H = DisplayHeight(d.get(), DefaultScreen(d.get()));
   for (long client : cardinals(d, d.root(), "_NET_CLIENT_LIST")) {
@@ -58,23 +65,25 @@ std::vector<Edges> reservedAreas(Display& d) {
       if (full.size() < 4) continue;
       s = {full[0], full[1], full[2], full[3], 0, H - 1, 0, H - 1, 0, W - 1, 0, W - 1};
     }
-    if (s[0] > 0) out.push_back({0, s[4], s[0], s[5] + 1});
-    if (s[1] > 0) out.push_back({W - s[1], s[6], W, s[7] + 1});
-    if (s[2] > 0) out.push_back({s[8], 0, s[9] + 1, s[2]});
-    if (s[3] > 0) out.push_back({s[10], H - s[3], s[11] + 1, H});
+    if (s[0] > 0) out.push_back({Side::Left, {0, s[4], s[0], s[5] + 1}});
+    if (s[1] > 0) out.push_back({Side::Right, {W - s[1], s[6], W, s[7] + 1}});
+    if (s[2] > 0) out.push_back({Side::Top, {s[8], 0, s[9] + 1, s[2]}});
+    if (s[3] > 0) out.push_back({Side::Bottom, {s[10], H - s[3], s[11] + 1, H}});
   }
   return out;
 }
 
-// Cuts a reserved area that touches the monitor off the side of the monitor it lies on.
-Edges lessReserved(Edges work, const Edges& monitor, const std::vector<Edges>& reserved) {
-  for (const Edges& r : reserved) {
-    if (intersect(r, monitor).empty()) continue;
-    const int64_t w = r.right - r.left, h = r.bottom - r.top;
-    if (r.left <= monitor.left && w < h) work.left = std::max(work.left, r.right);
-    else if (r.right >= monitor.right && w < h) work.right = std::min(work.right, r.left);
-    else if (r.top <= monitor.top) work.top = std::max(work.top, r.bottom);
-    else if (r.bottom >= monitor.bottom) work.bottom = std::min(work.bottom, r.top);
+// Cuts the reserved areas that overlap the monitor off the side they were reserved at.
+Edges lessReserved(const Edges& monitor, const std::vector<Reserved>& reserved) {
+  Edges work = monitor;
+  for (const Reserved& r : reserved) {
+    if (intersect(r.area, monitor).empty()) continue;
+    switch (r.side) {
+      case Side::Left: work.left = std::max(work.left, r.area.right); break;
+      case Side::Right: work.right = std::min(work.right, r.area.left); break;
+      case Side::Top: work.top = std::max(work.top, r.area.bottom); break;
+      case Side::Bottom: work.bottom = std::min(work.bottom, r.area.top); break;
+    }
   }
   return work;
 }
@@ -118,13 +127,13 @@ std::vector<MonitorInfo> X11Monitors::readLocked() {
     const long* a = &areas[4 * desktop];
     workArea = Edges{a[0], a[1], a[0] + a[2], a[1] + a[3]};
   }
-  const std::vector<Edges> reserved = out.size() > 1 ? reservedAreas(d) : std::vector<Edges>{};
+  const std::vector<Reserved> reserved = out.size() > 1 ? reservedAreas(d) : std::vector<Reserved>{};
 
   for (MonitorInfo& m : out) {
     const Edges monitor = edgesOf(m.bounds);
     Edges work = monitor;
     if (!reserved.empty()) {
-      work = lessReserved(monitor, monitor, reserved);
+      work = lessReserved(monitor, reserved);
     } else if (workArea) {
       Edges cut = intersect(monitor, *workArea);
       if (!cut.empty()) work = cut;

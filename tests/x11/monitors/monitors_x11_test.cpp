@@ -95,12 +95,15 @@ TEST_F(X11MonitorsTest, OneScreenIsThePrimaryMonitorWithThePanelsLeftOut) {
   EXPECT_EQ(all[0].bounds, (Rect{0, 0, screenW, screenH}));
   EXPECT_TRUE(all[0].primary);
   EXPECT_EQ(monitors->primary(), all[0]);
+  // Panels already running (a tray, say) keep their part; ours adds the bottom 40 pixels.
+  const Rect before = all[0].workArea;
   {
     TestWindow dock(*display, {0, screenH - 40, screenW, 40}, true, 40, 0, screenW - 1);
-    ASSERT_TRUE(eventually([&] { return monitors->all()[0].workArea == Rect{0, 0, screenW, screenH - 40}; }))
-        << "work area " << monitors->all()[0].workArea.height;
+    const Rect expected{before.x, before.y, before.width, screenH - 40 - before.y};
+    ASSERT_TRUE(eventually([&] { return monitors->all()[0].workArea == expected; }))
+        << "work area height " << monitors->all()[0].workArea.height;
   }
-  EXPECT_TRUE(eventually([&] { return monitors->all()[0].workArea == Rect{0, 0, screenW, screenH}; }));
+  EXPECT_TRUE(eventually([&] { return monitors->all()[0].workArea == before; }));
 }
 
 TEST_F(X11MonitorsTest, PointsAndWindowsFindTheirMonitor) {
@@ -123,11 +126,17 @@ TEST_F(X11MonitorsTest, TwoMonitorsEachWithItsOwnWorkAreaAndTheOverlayPlacedOnTh
   TestWindow dock(*display, {960, screenH - 40, 960, 40}, true, 40, 960, 1919);
   TestWindow left(*display, {100, 100, 400, 300});
   TestWindow right(*display, {1200, 200, 400, 300});
-  const Rect leftWork{0, 0, 960, screenH}, rightWork{960, 0, 960, screenH - 40};
+  // Each monitor keeps its own sides; only the right one loses its bottom to our panel (a
+  // tray at the top may take its part of either).
+  Rect leftWork, rightWork;
   ASSERT_TRUE(eventually([&] {
     auto all = monitors->all();
-    return all.size() == 2 && all[0].workArea == leftWork && all[1].workArea == rightWork;
-  }));
+    if (all.size() != 2) return false;
+    leftWork = all[0].workArea;
+    rightWork = all[1].workArea;
+    return leftWork.x == 0 && leftWork.width == 960 && leftWork.y + leftWork.height == screenH &&
+           rightWork.x == 960 && rightWork.width == 960 && rightWork.y + rightWork.height == screenH - 40;
+  })) << "right work area bottom " << rightWork.y + rightWork.height;
   EXPECT_EQ(monitors->fromWindow(static_cast<platform::WindowHandle>(left.id()))->workArea, leftWork);
   EXPECT_EQ(monitors->fromWindow(static_cast<platform::WindowHandle>(right.id()))->workArea, rightWork);
   EXPECT_EQ(monitors->fromPoint(1000, 5)->workArea, rightWork);
@@ -143,11 +152,11 @@ TEST_F(X11MonitorsTest, TwoMonitorsEachWithItsOwnWorkAreaAndTheOverlayPlacedOnTh
   EXPECT_EQ(main.position, (shell::PhysicalPosition{960 + 260, screenH - 40 - 560}));
   front.front = static_cast<platform::WindowHandle>(left.id());
   ASSERT_EQ(*overlay::position_overlay(app, "right", {}, {}), "right");
-  EXPECT_EQ(main.position, (shell::PhysicalPosition{960 - 440 - 8, (screenH - 560) / 2}));
+  EXPECT_EQ(main.position, (shell::PhysicalPosition{960 - 440 - 8, leftWork.y + (leftWork.height - 560) / 2}));
   // A free point whose centre lies on the right monitor takes that monitor's work area.
   ASSERT_EQ(*overlay::position_overlay(app, "free", 1400, 400), "bottom");
   EXPECT_EQ(main.position, (shell::PhysicalPosition{1400, 400}));
-  EXPECT_EQ(overlay::LAST_PLACEMENT.get()->workArea, (overlay::EdgeRect{960, 0, 1920, screenH - 40}));
+  EXPECT_EQ(overlay::LAST_PLACEMENT.get()->workArea, (overlay::EdgeRect{960, rightWork.y, 1920, screenH - 40}));
   // Its centre below the screen: no monitor there, so it is placed as "bottom" in front.
   ASSERT_EQ(*overlay::position_overlay(app, "free", 1400, 900), "bottom");
   EXPECT_EQ(main.position, (shell::PhysicalPosition{260, screenH - 560}));
