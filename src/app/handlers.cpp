@@ -14,7 +14,9 @@ void handle_window_event(shell::App& app, shell::Window& window, shell::WindowEv
         // The answer page closes by its own rule (hide or minimize); only when it cannot hear
         // the request does the back end hide the window itself.
         if (!app.emitTo("answer", "answer-close-requested", nullptr)) (void)window.hide();
-      } else if (label == "settings") {
+      } else if (label == "settings" || label == "main") {
+        // Both pages stay loaded for the life of the process: closing "settings" keeps its
+        // state, and a closed overlay would take the push-to-talk listeners with it.
         if (event.preventClose) event.preventClose();
         (void)window.hide();
       }

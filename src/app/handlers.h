@@ -8,7 +8,8 @@
 
 namespace sv::app {
 
-// "settings" and "answer" survive a close request; "main" follows its scale changes.
+// No window closes: "answer" hands a close request to its page, "settings" and "main" hide.
+// "main" follows its scale changes.
 void handle_window_event(shell::App& app, shell::Window& window, shell::WindowEvent& event);
 
 // "last_answer", "settings", "quit"; any other id does nothing.

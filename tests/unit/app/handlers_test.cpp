@@ -59,9 +59,10 @@ TEST_F(Handlers, ClosingSettingsHidesIt) {
   EXPECT_TRUE(app->win("settings").visible);
 }
 
-TEST_F(Handlers, ClosingMainIsNotIntercepted) {
-  EXPECT_FALSE(requestClose("main"));
-  EXPECT_TRUE(app->win("main").calls.empty());
+TEST_F(Handlers, ClosingMainHidesItSoTheOverlayPageStaysLoaded) {
+  app->win("main").visible = true;
+  EXPECT_TRUE(requestClose("main"));
+  EXPECT_FALSE(app->win("main").visible);
   EXPECT_TRUE(app->events.empty());
 }
 
