@@ -99,6 +99,12 @@ describe('fetchAnswer with search', () => {
     ['anthropic', { systemPrompt: 'Answer briefly.', temperature: 0.3 }, 'https://anthropic.test/v1/messages', anthropicSearch('Answer briefly.')],
     ['anthropic', { systemPrompt: '' }, 'https://anthropic.test/v1/messages', anthropicSearch('')],
     [
+      'anthropic',
+      {},
+      'https://anthropic.test/v1/messages',
+      (({ system: _absent, ...rest }) => rest)(anthropicSearch('')),
+    ],
+    [
       'gemini',
       { model: 'models/gemini-2.5-flash', systemPrompt: 'Answer briefly.', temperature: 0.3 },
       'https://gemini.test/v1beta/models/gemini-2.5-flash:generateContent',

@@ -1,0 +1,33 @@
+export interface MockServiceBases {
+  groq: string;
+  openai: string;
+  openrouter: string;
+  anthropic: string;
+  gemini: string;
+  gateway: string;
+}
+
+export interface RecordedMockRequest {
+  method: string;
+  service: keyof MockServiceBases | null;
+  route: 'models' | 'transcription' | 'chat' | 'messages' | 'generate' | null;
+  path: string;
+  query: Record<string, string>;
+  headers: Record<string, string | string[] | undefined>;
+  headerOrder: string[];
+  body: unknown;
+}
+
+export interface MockProvider {
+  origin: string;
+  bases: MockServiceBases;
+  requests: RecordedMockRequest[];
+  stop(): Promise<void>;
+}
+
+export const servicePrefixes: Record<keyof MockServiceBases, string>;
+export const mockTranscript: string;
+export const mockAnswer: string;
+export const mockSources: Array<{ url: string; title: string }>;
+export function mockServiceBases(origin: string): MockServiceBases;
+export function startMockProvider(options?: { port?: number; lifetimeMs?: number }): Promise<MockProvider>;
