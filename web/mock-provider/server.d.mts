@@ -1,11 +1,7 @@
-export interface MockServiceBases {
-  groq: string;
-  openai: string;
-  openrouter: string;
-  anthropic: string;
-  gemini: string;
-  gateway: string;
-}
+import type { ServiceBases } from '../ai/serviceConfig';
+
+/** The six base addresses, in the shape the clients take them. */
+export type MockServiceBases = ServiceBases;
 
 export interface RecordedMockRequest {
   method: string;
