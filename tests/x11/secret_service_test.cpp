@@ -175,6 +175,9 @@ struct ValueCase {
   std::string value;
 };
 
+// Test names show the case, not the bytes of the value.
+void PrintTo(const ValueCase& c, std::ostream* os) { *os << c.what; }
+
 class SecretServiceRoundTrip : public SecretService, public ::testing::WithParamInterface<ValueCase> {};
 
 TEST_P(SecretServiceRoundTrip, WrittenValueIsReadBackHereAndBySecretTool) {

@@ -150,6 +150,9 @@ struct LengthCase {
   bool fits;
 };
 
+// Test names show the case, not the bytes of the value.
+void PrintTo(const LengthCase& c, std::ostream* os) { *os << c.what; }
+
 class ValueLength : public SecretCommands, public ::testing::WithParamInterface<LengthCase> {};
 
 TEST_P(ValueLength, AtMost1280Utf16UnitsAreStored) {
