@@ -22,8 +22,8 @@ constexpr int kTileInset = 2 * kUnits;
 constexpr int kTileRadius = 7 * kUnits;
 
 constexpr int kBars = 7;
-constexpr int kBarHalfWidth = kUnits;        // bars 2 px wide
-constexpr int kBarPitch = 28;                // 3.5 px from bar to bar
+constexpr int kBarHalfWidth = kUnits;  // bars 2 px wide
+constexpr int kBarPitch = 28;          // 3.5 px from bar to bar
 constexpr int kBarHalfHeights[kBars] = {3 * kUnits, 6 * kUnits, 9 * kUnits, 11 * kUnits,
                                         9 * kUnits, 6 * kUnits, 3 * kUnits};
 constexpr int kWaveSpan = (kBars - 1) * kBarPitch + 2 * kBarHalfWidth;
@@ -80,10 +80,11 @@ constexpr std::array<uint8_t, kDefaultIconSize * kDefaultIconSize * 4> drawIcon(
 
 }  // namespace
 
-constexpr std::array<uint8_t, kDefaultIconSize * kDefaultIconSize * 4> kDefaultWindowIconPixels = drawIcon();
+constexpr std::array<uint8_t, kDefaultIconSize* kDefaultIconSize* 4> kDefaultWindowIconPixels = drawIcon();
 
 Icon defaultWindowIcon() {
-  return Icon{kDefaultIconSize, kDefaultIconSize, kDefaultWindowIconPixels.data(), kDefaultWindowIconPixels.size()};
+  return Icon{kDefaultIconSize, kDefaultIconSize, kDefaultWindowIconPixels.data(),
+              kDefaultWindowIconPixels.size()};
 }
 
 }  // namespace sv::config

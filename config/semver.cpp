@@ -92,7 +92,8 @@ Result<SemanticVersion> parseSemanticVersion(std::string_view text) {
 }
 
 int compareVersions(const SemanticVersion& a, const SemanticVersion& b) {
-  for (auto [x, y] : {std::pair{a.major, b.major}, std::pair{a.minor, b.minor}, std::pair{a.patch, b.patch}}) {
+  for (auto [x, y] :
+       {std::pair{a.major, b.major}, std::pair{a.minor, b.minor}, std::pair{a.patch, b.patch}}) {
     if (x != y) return x < y ? -1 : 1;
   }
   if (a.pre.empty() || b.pre.empty()) {

@@ -12,7 +12,9 @@ std::string lower(std::string_view s) {
   return out;
 }
 
-bool isHostChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '.' || c == '_'; }
+bool isHostChar(char c) {
+  return std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '.' || c == '_';
+}
 
 bool isPathChar(char c) {
   // Printable ASCII without blanks, quotes, angle brackets and the fragment mark.
@@ -25,7 +27,8 @@ bool isPathChar(char c) {
 Result<Url> parseUrl(std::string_view text) {
   Url url;
   size_t sep = text.find("://");
-  if (sep == std::string_view::npos || sep == 0) return error("URL without a scheme: \"" + std::string(text) + "\"");
+  if (sep == std::string_view::npos || sep == 0)
+    return error("URL without a scheme: \"" + std::string(text) + "\"");
   std::string_view scheme = text.substr(0, sep);
   if (!std::isalpha(static_cast<unsigned char>(scheme[0])) ||
       !std::all_of(scheme.begin(), scheme.end(), [](char c) {
@@ -38,7 +41,8 @@ Result<Url> parseUrl(std::string_view text) {
   size_t authorityEnd = rest.find_first_of("/?");
   std::string_view authority = rest.substr(0, authorityEnd);
   rest = authorityEnd == std::string_view::npos ? std::string_view{} : rest.substr(authorityEnd);
-  if (authority.find('@') != std::string_view::npos) return error("URL with user information is not supported");
+  if (authority.find('@') != std::string_view::npos)
+    return error("URL with user information is not supported");
 
   std::string_view host = authority, port;
   if (!authority.empty() && authority[0] == '[') {
@@ -50,8 +54,9 @@ Result<Url> parseUrl(std::string_view text) {
       if (after[0] != ':') return error("invalid text after the IPv6 address in URL");
       port = after.substr(1);
     }
-    if (!std::all_of(host.begin() + 1, host.end() - 1,
-                     [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) || c == ':' || c == '.'; }))
+    if (!std::all_of(host.begin() + 1, host.end() - 1, [](char c) {
+          return std::isxdigit(static_cast<unsigned char>(c)) || c == ':' || c == '.';
+        }))
       return error("invalid IPv6 address in URL");
   } else {
     if (size_t colon = authority.rfind(':'); colon != std::string_view::npos) {

@@ -14,8 +14,8 @@ struct Url {
   std::string scheme;  // lower case
   std::string host;    // lower case; an IPv6 address keeps its brackets
   std::optional<uint16_t> port;
-  std::string path;    // "/" at least
-  std::string query;   // without '?'; empty when none
+  std::string path;   // "/" at least
+  std::string query;  // without '?'; empty when none
   friend bool operator==(const Url&, const Url&) = default;
 };
 

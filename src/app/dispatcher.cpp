@@ -2,7 +2,6 @@
 
 #include <limits>
 
-
 namespace sv::app {
 
 using shell::json;
@@ -11,23 +10,33 @@ namespace {
 
 std::string describe(const json& value) {
   switch (value.type()) {
-    case json::value_t::null: return "null";
-    case json::value_t::boolean: return "a boolean";
-    case json::value_t::string: return "a string";
+    case json::value_t::null:
+      return "null";
+    case json::value_t::boolean:
+      return "a boolean";
+    case json::value_t::string:
+      return "a string";
     case json::value_t::number_integer:
-    case json::value_t::number_unsigned: return "the integer " + value.dump();
-    case json::value_t::number_float: return "the number " + value.dump();
-    case json::value_t::array: return "an array";
-    case json::value_t::object: return "an object";
-    case json::value_t::binary: return "binary data";
-    default: return "no value";
+    case json::value_t::number_unsigned:
+      return "the integer " + value.dump();
+    case json::value_t::number_float:
+      return "the number " + value.dump();
+    case json::value_t::array:
+      return "an array";
+    case json::value_t::object:
+      return "an object";
+    case json::value_t::binary:
+      return "binary data";
+    default:
+      return "no value";
   }
 }
 
 }  // namespace
 
 Error ArgumentReader::invalid(std::string_view key, const std::string& reason) const {
-  return error("invalid args `" + std::string(key) + "` for command `" + std::string(command_) + "`: " + reason);
+  return error("invalid args `" + std::string(key) + "` for command `" + std::string(command_) +
+               "`: " + reason);
 }
 
 Result<const json*> ArgumentReader::find(std::string_view key) const {
@@ -66,7 +75,8 @@ Result<std::vector<std::string>> ArgumentReader::texts(std::string_view key) con
   for (size_t i = 0; i < (*v)->size(); ++i) {
     const json& element = (**v)[i];
     if (!element.is_string())
-      return invalid(key, "expected a list of strings, element " + std::to_string(i) + " is " + describe(element));
+      return invalid(key,
+                     "expected a list of strings, element " + std::to_string(i) + " is " + describe(element));
     out.push_back(element.get<std::string>());
   }
   return out;
@@ -130,9 +140,11 @@ using Reply = Result<json>;
 using Body = Reply (*)(const CommandBodies&, shell::App&, const ArgumentReader&);
 
 // Stops the command at the first argument that cannot be read.
-#define SV_READ(var, expr)              \
-  auto var = (expr);                    \
-  if (!var) return Error{var.error()}
+#define SV_READ(var, expr) \
+  auto var = (expr);       \
+  if (!var) return Error { \
+      var.error()          \
+    }
 
 json windowInfoOrNull(const std::optional<insertion::WindowInfo>& info) {
   return info ? insertion::toJson(*info) : json(nullptr);
@@ -214,8 +226,12 @@ Reply positionOverlay(const CommandBodies& b, shell::App& app, const ArgumentRea
   return json(*side);
 }
 
-Reply expandOverlay(const CommandBodies& b, shell::App& app, const ArgumentReader&) { return nullOr(b.expandOverlay(app)); }
-Reply collapseOverlay(const CommandBodies& b, shell::App& app, const ArgumentReader&) { return nullOr(b.collapseOverlay(app)); }
+Reply expandOverlay(const CommandBodies& b, shell::App& app, const ArgumentReader&) {
+  return nullOr(b.expandOverlay(app));
+}
+Reply collapseOverlay(const CommandBodies& b, shell::App& app, const ArgumentReader&) {
+  return nullOr(b.collapseOverlay(app));
+}
 Reply beginOverlayPlacement(const CommandBodies& b, shell::App& app, const ArgumentReader&) {
   return nullOr(b.beginOverlayPlacement(app));
 }
@@ -234,7 +250,9 @@ Reply foregroundApp(const CommandBodies& b, shell::App& app, const ArgumentReade
 // Linux has no package identity: the program is never a store package.
 Reply isStorePackage(const CommandBodies&, shell::App&, const ArgumentReader&) { return json(false); }
 
-Reply showAnswerWindow(const CommandBodies& b, shell::App& app, const ArgumentReader&) { return nullOr(b.showAnswerWindow(app)); }
+Reply showAnswerWindow(const CommandBodies& b, shell::App& app, const ArgumentReader&) {
+  return nullOr(b.showAnswerWindow(app));
+}
 
 Reply openSettingsWindow(const CommandBodies& b, shell::App& app, const ArgumentReader&) {
   b.openSettingsWindow(app);
@@ -264,8 +282,9 @@ const Command* match(std::string_view name) {
   static constexpr Command k9[] = {{"type_text", typeText}, {"open_apps", openApps}};
   static constexpr Command k10[] = {{"secret_get", secretGet}, {"secret_set", secretSet}};
   static constexpr Command k13[] = {{"update_hotkey", updateHotkey}, {"secret_delete", secretDelete}};
-  static constexpr Command k14[] = {
-      {"expand_overlay", expandOverlay}, {"foreground_app", foregroundApp}, {"modifiers_held", modifiersHeld}};
+  static constexpr Command k14[] = {{"expand_overlay", expandOverlay},
+                                    {"foreground_app", foregroundApp},
+                                    {"modifiers_held", modifiersHeld}};
   static constexpr Command k16[] = {{"position_overlay", positionOverlay},
                                     {"collapse_overlay", collapseOverlay},
                                     {"is_store_package", isStorePackage}};
@@ -281,26 +300,39 @@ const Command* match(std::string_view name) {
     return nullptr;
   };
   switch (name.size()) {
-    case 9: return in(k9);
-    case 10: return in(k10);
-    case 13: return in(k13);
-    case 14: return in(k14);
-    case 16: return in(k16);
-    case 18: return in(k18);
-    case 20: return in(k20);
-    case 21: return in(k21);
-    case 23: return in(k23);
-    default: return nullptr;
+    case 9:
+      return in(k9);
+    case 10:
+      return in(k10);
+    case 13:
+      return in(k13);
+    case 14:
+      return in(k14);
+    case 16:
+      return in(k16);
+    case 18:
+      return in(k18);
+    case 20:
+      return in(k20);
+    case 21:
+      return in(k21);
+    case 23:
+      return in(k23);
+    default:
+      return nullptr;
   }
 }
 
 void answer(shell::Invocation& invocation, Reply reply) {
   if (!invocation.respond) return;
-  if (reply) invocation.respond(true, std::move(*reply));
-  else invocation.respond(false, json(reply.error()));
+  if (reply)
+    invocation.respond(true, std::move(*reply));
+  else
+    invocation.respond(false, json(reply.error()));
 }
 
-void run(const Command& command, const CommandBodies& bodies, shell::App& app, shell::Invocation& invocation) {
+void run(const Command& command, const CommandBodies& bodies, shell::App& app,
+         shell::Invocation& invocation) {
   ArgumentReader args(invocation, command.name);
   answer(invocation, command.body(bodies, app, args));
 }
@@ -312,7 +344,9 @@ bool dispatchWith(const CommandBodies& bodies, shell::App& app, shell::Invocatio
   if (!command) return false;
   if (command->body == typeText) {
     // The body blocks its thread with fixed sleeps: it runs, arguments and all, on the pool.
-    app.spawn([&bodies, &app, command, call = std::move(invocation)]() mutable { run(*command, bodies, app, call); });
+    app.spawn([&bodies, &app, command, call = std::move(invocation)]() mutable {
+      run(*command, bodies, app, call);
+    });
     return true;
   }
   run(*command, bodies, app, invocation);

@@ -27,13 +27,16 @@ struct CommandBodies {
   std::function<decltype(credentials::secret_set)> secretSet = credentials::secret_set;
   std::function<decltype(credentials::secret_delete)> secretDelete = credentials::secret_delete;
   std::function<decltype(hotkeys::update_hotkey)> updateHotkey = hotkeys::update_hotkey;
-  std::function<decltype(hotkeys::update_feature_shortcut)> updateFeatureShortcut = hotkeys::update_feature_shortcut;
+  std::function<decltype(hotkeys::update_feature_shortcut)> updateFeatureShortcut =
+      hotkeys::update_feature_shortcut;
   std::function<decltype(hotkeys::modifiers_held)> modifiersHeld = hotkeys::modifiers_held;
   std::function<decltype(overlay::position_overlay)> positionOverlay = overlay::position_overlay;
   std::function<decltype(overlay::expand_overlay)> expandOverlay = overlay::expand_overlay;
   std::function<decltype(overlay::collapse_overlay)> collapseOverlay = overlay::collapse_overlay;
-  std::function<decltype(overlay::begin_overlay_placement)> beginOverlayPlacement = overlay::begin_overlay_placement;
-  std::function<decltype(overlay::end_overlay_placement)> endOverlayPlacement = overlay::end_overlay_placement;
+  std::function<decltype(overlay::begin_overlay_placement)> beginOverlayPlacement =
+      overlay::begin_overlay_placement;
+  std::function<decltype(overlay::end_overlay_placement)> endOverlayPlacement =
+      overlay::end_overlay_placement;
   std::function<decltype(windows::show_answer_window)> showAnswerWindow = windows::show_answer_window;
   std::function<decltype(windows::open_settings_window)> openSettingsWindow = windows::open_settings_window;
 };

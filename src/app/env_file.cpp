@@ -98,7 +98,8 @@ class Lines {
   Result<std::optional<std::string_view>> next() {
     if (pos_ >= text_.size()) return std::optional<std::string_view>{};
     size_t end = text_.find('\n', pos_);
-    std::string_view line = text_.substr(pos_, end == std::string_view::npos ? std::string_view::npos : end - pos_);
+    std::string_view line =
+        text_.substr(pos_, end == std::string_view::npos ? std::string_view::npos : end - pos_);
     pos_ = end == std::string_view::npos ? text_.size() : end + 1;
     ++number_;
     if (end != std::string_view::npos && !line.empty() && line.back() == '\r') line.remove_suffix(1);
@@ -142,9 +143,11 @@ class EntryParser {
       }
     }
     if (entry.key.empty()) {
-      if (atEnd() || !(isAsciiLetter(line_[i_]) || line_[i_] == '_')) return fail("a key must start with a letter or '_'");
+      if (atEnd() || !(isAsciiLetter(line_[i_]) || line_[i_] == '_'))
+        return fail("a key must start with a letter or '_'");
       size_t start = i_;
-      while (!atEnd() && (isAsciiLetter(line_[i_]) || isAsciiDigit(line_[i_]) || line_[i_] == '_' || line_[i_] == '.'))
+      while (!atEnd() &&
+             (isAsciiLetter(line_[i_]) || isAsciiDigit(line_[i_]) || line_[i_] == '_' || line_[i_] == '.'))
         ++i_;
       entry.key = std::string(line_.substr(start, i_ - start));
     }
@@ -168,7 +171,9 @@ class EntryParser {
   void skipBlanks() {
     while (!atEnd() && isBlank(line_[i_])) ++i_;
   }
-  Error fail(const std::string& why) const { return error("line " + std::to_string(lines_.number()) + ": " + why); }
+  Error fail(const std::string& why) const {
+    return error("line " + std::to_string(lines_.number()) + ": " + why);
+  }
 
   std::string lookup(const std::string& name) const {
     if (auto v = textVariable(env_, name)) return *v;
@@ -179,8 +184,8 @@ class EntryParser {
   Result<std::string> parseValue() {
     std::string out, braced;
     Quote quote = Quote::None;
-    bool inBraces = false;     // inside "${...}"
-    bool expectingEnd = false; // an unquoted blank ended the value
+    bool inBraces = false;      // inside "${...}"
+    bool expectingEnd = false;  // an unquoted blank ended the value
     while (true) {
       if (atEnd()) {
         if (quote == Quote::None) break;
@@ -203,8 +208,10 @@ class EntryParser {
         return fail("unexpected text after a blank in an unquoted value");
       }
       if (quote == Quote::Single) {
-        if (c == '\'') quote = Quote::None;
-        else out += c;
+        if (c == '\'')
+          quote = Quote::None;
+        else
+          out += c;
         ++i_;
         continue;
       }
@@ -222,9 +229,12 @@ class EntryParser {
       if (c == '\\') {
         if (i_ + 1 >= line_.size()) return fail("unfinished escape");
         char e = line_[i_ + 1];
-        if (e == '\\' || e == '\'' || e == '"' || e == '$' || e == ' ') out += e;
-        else if (e == 'n') out += '\n';
-        else return fail(std::string("unknown escape \\") + e);
+        if (e == '\\' || e == '\'' || e == '"' || e == '$' || e == ' ')
+          out += e;
+        else if (e == 'n')
+          out += '\n';
+        else
+          return fail(std::string("unknown escape \\") + e);
         i_ += 2;
         continue;
       }
@@ -246,15 +256,21 @@ class EntryParser {
         continue;
       }
       if (quote == Quote::Double) {
-        if (c == '"') quote = Quote::None;
-        else out += c;
+        if (c == '"')
+          quote = Quote::None;
+        else
+          out += c;
         ++i_;
         continue;
       }
-      if (c == '\'') quote = Quote::Single;
-      else if (c == '"') quote = Quote::Double;
-      else if (isBlank(c)) expectingEnd = true;
-      else out += c;
+      if (c == '\'')
+        quote = Quote::Single;
+      else if (c == '"')
+        quote = Quote::Double;
+      else if (isBlank(c))
+        expectingEnd = true;
+      else
+        out += c;
       ++i_;
     }
     if (inBraces) return fail("\"${\" still open at the end of the entry");

@@ -41,12 +41,14 @@ StartupFailure startApplication(Startup startup, const StartupDeps& deps) {
   builder->installProcess();
   builder->installOpener(true);
   builder->onWindowEvent(handle_window_event);
-  builder->setup([accelerator = std::move(accelerator)](shell::App& app) { return setup_app(app, accelerator); });
+  builder->setup(
+      [accelerator = std::move(accelerator)](shell::App& app) { return setup_app(app, accelerator); });
   builder->invokeHandler(dispatch_command);
 
-  ContextOutcome built = buildContextOnThread(
-      [&build = deps.buildContext, pages = std::move(startup.pages)]() mutable { return build(std::move(pages)); },
-      deps.contextThreadStack);
+  ContextOutcome built =
+      buildContextOnThread([&build = deps.buildContext,
+                            pages = std::move(startup.pages)]() mutable { return build(std::move(pages)); },
+                           deps.contextThreadStack);
   switch (built.kind) {
     case ContextOutcome::Kind::ThreadNotStarted:
       err << "unable to create thread with 8MiB stack: " << built.error << std::endl;

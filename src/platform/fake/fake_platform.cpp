@@ -50,7 +50,8 @@ Result<platform::Hotkey> FakeHotkeys::parse(std::string_view accelerator) const 
   size_t start = 0;
   while (true) {
     size_t plus = text.find('+', start);
-    std::string token = lower(text.substr(start, plus == std::string::npos ? std::string::npos : plus - start));
+    std::string token =
+        lower(text.substr(start, plus == std::string::npos ? std::string::npos : plus - start));
     if (plus == std::string::npos) {
       auto key = keyOf(token);
       if (!key) return error("unknown key: " + text.substr(start));
@@ -116,7 +117,8 @@ std::optional<platform::MonitorInfo> FakeMonitors::primary() {
   return std::nullopt;
 }
 
-Result<std::optional<std::string>> FakeCredentialStore::read(const std::string& service, const std::string& user) {
+Result<std::optional<std::string>> FakeCredentialStore::read(const std::string& service,
+                                                             const std::string& user) {
   ++calls;
   if (readError) return error(*readError);
   auto it = entries.find({service, user});
@@ -124,7 +126,8 @@ Result<std::optional<std::string>> FakeCredentialStore::read(const std::string& 
   return std::optional<std::string>{it->second};
 }
 
-Status FakeCredentialStore::write(const std::string& service, const std::string& user, const std::string& secret) {
+Status FakeCredentialStore::write(const std::string& service, const std::string& user,
+                                  const std::string& secret) {
   ++calls;
   if (writeError) return error(*writeError);
   entries[{service, user}] = secret;

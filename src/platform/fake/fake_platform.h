@@ -33,7 +33,7 @@ class FakeHotkeys : public platform::Hotkeys {
   std::optional<std::string> unregisterError;
 
   // Records.
-  std::set<uint32_t> registered;  // ids currently registered
+  std::set<uint32_t> registered;           // ids currently registered
   mutable std::vector<std::string> calls;  // "parse:TEXT", "register:ID", "unregister:ID"
   platform::ShortcutHandler handler;
 };

@@ -54,7 +54,8 @@ Result<std::shared_ptr<shell::MenuItem>> FakeApp::createMenuItem(const shell::Me
   return std::make_shared<shell::MenuItem>(item);
 }
 
-Result<std::shared_ptr<shell::Menu>> FakeApp::createMenu(std::vector<std::shared_ptr<shell::MenuItem>> items) {
+Result<std::shared_ptr<shell::Menu>> FakeApp::createMenu(
+    std::vector<std::shared_ptr<shell::MenuItem>> items) {
   if (failMenu) return error("cannot create menu");
   auto menu = std::make_shared<shell::Menu>();
   menu->items = std::move(items);

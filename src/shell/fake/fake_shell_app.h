@@ -47,7 +47,8 @@ class FakeApp : public shell::App {
   Status emitAll(const std::string& event, const shell::json& payload) override;
   Status emitTo(const std::string& label, const std::string& event, const shell::json& payload) override;
   Result<std::shared_ptr<shell::MenuItem>> createMenuItem(const shell::MenuItem& item) override;
-  Result<std::shared_ptr<shell::Menu>> createMenu(std::vector<std::shared_ptr<shell::MenuItem>> items) override;
+  Result<std::shared_ptr<shell::Menu>> createMenu(
+      std::vector<std::shared_ptr<shell::MenuItem>> items) override;
   std::optional<config::Icon> defaultWindowIcon() override { return icon; }
   Status buildTrayIcon(const config::Icon& icon, std::shared_ptr<shell::Menu> menu,
                        shell::TrayMenuHandler handler) override;
@@ -65,22 +66,22 @@ class FakeApp : public shell::App {
   size_t runTasks();
 
   // Switches.
-  std::set<std::string> failEmitTo;            // labels whose sends fail
-  std::optional<std::string> emitAllError;     // every broadcast fails with this
-  std::set<std::string> failMenuItems;         // item ids whose creation fails
+  std::set<std::string> failEmitTo;         // labels whose sends fail
+  std::optional<std::string> emitAllError;  // every broadcast fails with this
+  std::set<std::string> failMenuItems;      // item ids whose creation fails
   bool failMenu = false;
   bool failTray = false;
-  std::optional<config::Icon> icon;            // the default window icon (present by default)
+  std::optional<config::Icon> icon;  // the default window icon (present by default)
 
   // Records.
   std::vector<std::unique_ptr<FakeShellWindow>> windows;
-  std::vector<SentEvent> events;               // sends that succeeded
-  std::vector<shell::MenuItem> menuItems;      // items created, in order
+  std::vector<SentEvent> events;           // sends that succeeded
+  std::vector<shell::MenuItem> menuItems;  // items created, in order
   std::vector<std::shared_ptr<shell::Menu>> menus;
   std::optional<FakeTray> tray;
   int trayBuilds = 0;
   std::optional<int> exitCode;
-  std::vector<std::function<void()>> tasks;    // spawned, not yet run
+  std::vector<std::function<void()>> tasks;  // spawned, not yet run
   size_t spawned = 0;
 
   FakePlatform fakes;

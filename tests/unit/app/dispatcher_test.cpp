@@ -29,7 +29,11 @@ struct RecordingBodies {
     };
     bodies.typeText = [=](shell::App&, const std::string& text, bool enter, std::optional<std::string> method,
                           std::optional<bool> soft, std::optional<int64_t> target) -> Result<std::string> {
-      rec({{"cmd", "type_text"}, {"text", text}, {"enter", enter}, {"method", opt(method)}, {"soft", opt(soft)},
+      rec({{"cmd", "type_text"},
+           {"text", text},
+           {"enter", enter},
+           {"method", opt(method)},
+           {"soft", opt(soft)},
            {"target", opt(target)}});
       if (auto e = fail()) return *e;
       return std::string("type");
@@ -38,12 +42,14 @@ struct RecordingBodies {
       rec({{"cmd", "foreground_app"}});
       return insertion::WindowInfo{"code", "main.cpp - Code", 77};
     };
-    bodies.collectOpenWindow = [=](shell::App&, platform::WindowHandle h, std::vector<insertion::WindowInfo>& list) {
+    bodies.collectOpenWindow = [=](shell::App&, platform::WindowHandle h,
+                                   std::vector<insertion::WindowInfo>& list) {
       rec({{"cmd", "collect"}, {"hwnd", h}});
       if (h % 2) list.push_back({"app" + std::to_string(h), "t", h});
       return true;
     };
-    bodies.secretGet = [=](platform::CredentialStore&, const std::string& name) -> Result<std::optional<std::string>> {
+    bodies.secretGet = [=](platform::CredentialStore&,
+                           const std::string& name) -> Result<std::optional<std::string>> {
       rec({{"cmd", "secret_get"}, {"name", name}});
       if (auto e = fail()) return *e;
       if (name == "none-api-key") return std::optional<std::string>{};
@@ -88,7 +94,8 @@ struct RecordingBodies {
       rec({{"cmd", "begin_overlay_placement"}});
       return status();
     };
-    bodies.endOverlayPlacement = [=](shell::App&, std::optional<bool> keep) -> Result<std::pair<int32_t, int32_t>> {
+    bodies.endOverlayPlacement = [=](shell::App&,
+                                     std::optional<bool> keep) -> Result<std::pair<int32_t, int32_t>> {
       rec({{"cmd", "end_overlay_placement"}, {"keepVisible", opt(keep)}});
       if (auto e = fail()) return *e;
       return std::pair<int32_t, int32_t>{-12, 34};
@@ -138,7 +145,7 @@ struct Row {
   std::string args;
   std::string bodyCall;  // JSON of the recorded call; empty when the body must not run
   bool ok;
-  std::string answer;    // JSON of the answer; for a rejection the whole error text as a JSON string
+  std::string answer;  // JSON of the answer; for a rejection the whole error text as a JSON string
 };
 
 class DispatcherTable : public Dispatcher, public ::testing::WithParamInterface<Row> {};
@@ -165,8 +172,8 @@ INSTANTIATE_TEST_SUITE_P(
         // type_text: every argument kind, read in order, inside its task.
         Row{"type_text_all", "type_text",
             R"({"text":"hi","pressEnterAtEnd":true,"method":"paste","softNewlines":false,"targetWindow":123})",
-            R"({"cmd":"type_text","text":"hi","enter":true,"method":"paste","soft":false,"target":123})", true,
-            R"("type")"},
+            R"({"cmd":"type_text","text":"hi","enter":true,"method":"paste","soft":false,"target":123})",
+            true, R"("type")"},
         Row{"type_text_optionals_null", "type_text",
             R"({"text":"","pressEnterAtEnd":false,"method":null,"softNewlines":null,"targetWindow":null})",
             R"({"cmd":"type_text","text":"","enter":false,"method":null,"soft":null,"target":null})", true,
@@ -182,24 +189,29 @@ INSTANTIATE_TEST_SUITE_P(
             R"({"text":"x","pressEnterAtEnd":false,"targetWindow":9223372036854775807})",
             R"({"cmd":"type_text","text":"x","enter":false,"method":null,"soft":null,"target":9223372036854775807})",
             true, R"("type")"},
-        Row{"type_text_target_fraction", "type_text", R"({"text":"x","pressEnterAtEnd":false,"targetWindow":2.0})",
-            "", false, REJECT("targetWindow", "type_text", "expected a signed 64-bit integer or null, got the number 2.0")},
-        Row{"type_text_target_exponent", "type_text", R"({"text":"x","pressEnterAtEnd":false,"targetWindow":1e3})",
-            "", false,
-            REJECT("targetWindow", "type_text", "expected a signed 64-bit integer or null, got the number 1000.0")},
+        Row{"type_text_target_fraction", "type_text",
+            R"({"text":"x","pressEnterAtEnd":false,"targetWindow":2.0})", "", false,
+            REJECT("targetWindow", "type_text",
+                   "expected a signed 64-bit integer or null, got the number 2.0")},
+        Row{"type_text_target_exponent", "type_text",
+            R"({"text":"x","pressEnterAtEnd":false,"targetWindow":1e3})", "", false,
+            REJECT("targetWindow", "type_text",
+                   "expected a signed 64-bit integer or null, got the number 1000.0")},
         Row{"type_text_target_too_large", "type_text",
             R"({"text":"x","pressEnterAtEnd":false,"targetWindow":9223372036854775808})", "", false,
             REJECT("targetWindow", "type_text", "9223372036854775808 is out of the signed 64-bit range")},
-        Row{"type_text_target_string", "type_text", R"({"text":"x","pressEnterAtEnd":false,"targetWindow":"5"})", "",
-            false, REJECT("targetWindow", "type_text", "expected a signed 64-bit integer or null, got a string")},
+        Row{"type_text_target_string", "type_text",
+            R"({"text":"x","pressEnterAtEnd":false,"targetWindow":"5"})", "", false,
+            REJECT("targetWindow", "type_text", "expected a signed 64-bit integer or null, got a string")},
         Row{"type_text_without_enter", "type_text", R"({"text":"x"})", "", false,
             REJECT("pressEnterAtEnd", "type_text", "missing required key `pressEnterAtEnd`")},
         Row{"type_text_text_null", "type_text", R"({"text":null,"pressEnterAtEnd":true})", "", false,
             REJECT("text", "type_text", "expected a string, got null")},
-        Row{"type_text_method_number", "type_text", R"({"text":"x","pressEnterAtEnd":true,"method":5})", "", false,
-            REJECT("method", "type_text", "expected a string or null, got the integer 5")},
-        Row{"type_text_soft_string", "type_text", R"({"text":"x","pressEnterAtEnd":true,"softNewlines":"yes"})", "",
-            false, REJECT("softNewlines", "type_text", "expected a boolean or null, got a string")},
+        Row{"type_text_method_number", "type_text", R"({"text":"x","pressEnterAtEnd":true,"method":5})", "",
+            false, REJECT("method", "type_text", "expected a string or null, got the integer 5")},
+        Row{"type_text_soft_string", "type_text",
+            R"({"text":"x","pressEnterAtEnd":true,"softNewlines":"yes"})", "", false,
+            REJECT("softNewlines", "type_text", "expected a boolean or null, got a string")},
         Row{"type_text_first_failure_wins", "type_text", R"({"text":1,"pressEnterAtEnd":"no"})", "", false,
             REJECT("text", "type_text", "expected a string, got the integer 1")},
         // secrets.
@@ -226,7 +238,8 @@ INSTANTIATE_TEST_SUITE_P(
             R"({"cmd":"update_hotkey","newShortcut":"Ctrl+F9"})", true, "null"},
         Row{"update_hotkey_bool", "update_hotkey", R"({"newShortcut":true})", "", false,
             REJECT("newShortcut", "update_hotkey", "expected a string, got a boolean")},
-        Row{"update_feature_shortcut", "update_feature_shortcut", R"({"id":"toggle_grammar","newShortcut":"F7"})",
+        Row{"update_feature_shortcut", "update_feature_shortcut",
+            R"({"id":"toggle_grammar","newShortcut":"F7"})",
             R"({"cmd":"update_feature_shortcut","id":"toggle_grammar","newShortcut":"F7"})", true, "null"},
         Row{"update_feature_shortcut_empty", "update_feature_shortcut", "{}", "", false,
             REJECT("id", "update_feature_shortcut", "missing required key `id`")},
@@ -250,19 +263,21 @@ INSTANTIATE_TEST_SUITE_P(
         Row{"position_overlay_absent", "position_overlay", R"({"mode":"bottom"})",
             R"({"cmd":"position_overlay","mode":"bottom","x":null,"y":null})", true, R"("bottom")"},
         Row{"position_overlay_free", "position_overlay", R"({"mode":"free","x":-2147483648,"y":2147483647})",
-            R"({"cmd":"position_overlay","mode":"free","x":-2147483648,"y":2147483647})", true, R"("bottom")"},
+            R"({"cmd":"position_overlay","mode":"free","x":-2147483648,"y":2147483647})", true,
+            R"("bottom")"},
         Row{"position_overlay_fraction", "position_overlay", R"({"mode":"free","x":10.5,"y":20})", "", false,
             REJECT("x", "position_overlay", "expected a signed 32-bit integer or null, got the number 10.5")},
-        Row{"position_overlay_x_too_large", "position_overlay", R"({"mode":"free","x":2147483648,"y":0})", "", false,
-            REJECT("x", "position_overlay", "2147483648 is out of the signed 32-bit range")},
-        Row{"position_overlay_y_too_small", "position_overlay", R"({"mode":"free","x":0,"y":-2147483649})", "",
-            false, REJECT("y", "position_overlay", "-2147483649 is out of the signed 32-bit range")},
+        Row{"position_overlay_x_too_large", "position_overlay", R"({"mode":"free","x":2147483648,"y":0})", "",
+            false, REJECT("x", "position_overlay", "2147483648 is out of the signed 32-bit range")},
+        Row{"position_overlay_y_too_small", "position_overlay", R"({"mode":"free","x":0,"y":-2147483649})",
+            "", false, REJECT("y", "position_overlay", "-2147483649 is out of the signed 32-bit range")},
         Row{"position_overlay_no_mode", "position_overlay", R"({"x":1,"y":2})", "", false,
             REJECT("mode", "position_overlay", "missing required key `mode`")},
-        Row{"expand_overlay", "expand_overlay", R"({"ignored":1})", R"({"cmd":"expand_overlay"})", true, "null"},
-        Row{"collapse_overlay", "collapse_overlay", "{}", R"({"cmd":"collapse_overlay"})", true, "null"},
-        Row{"begin_overlay_placement", "begin_overlay_placement", "{}", R"({"cmd":"begin_overlay_placement"})", true,
+        Row{"expand_overlay", "expand_overlay", R"({"ignored":1})", R"({"cmd":"expand_overlay"})", true,
             "null"},
+        Row{"collapse_overlay", "collapse_overlay", "{}", R"({"cmd":"collapse_overlay"})", true, "null"},
+        Row{"begin_overlay_placement", "begin_overlay_placement", "{}",
+            R"({"cmd":"begin_overlay_placement"})", true, "null"},
         Row{"end_overlay_placement_absent", "end_overlay_placement", "{}",
             R"({"cmd":"end_overlay_placement","keepVisible":null})", true, "[-12,34]"},
         Row{"end_overlay_placement_true", "end_overlay_placement", R"({"keepVisible":true})",
@@ -272,9 +287,10 @@ INSTANTIATE_TEST_SUITE_P(
         // windows and the rest.
         Row{"foreground_app", "foreground_app", "{}", R"({"cmd":"foreground_app"})", true,
             R"({"exe":"code","title":"main.cpp - Code","hwnd":77})"},
-        Row{"show_answer_window", "show_answer_window", "{}", R"({"cmd":"show_answer_window"})", true, "null"},
-        Row{"open_settings_window", "open_settings_window", R"({"x":1})", R"({"cmd":"open_settings_window"})", true,
+        Row{"show_answer_window", "show_answer_window", "{}", R"({"cmd":"show_answer_window"})", true,
             "null"},
+        Row{"open_settings_window", "open_settings_window", R"({"x":1})", R"({"cmd":"open_settings_window"})",
+            true, "null"},
         Row{"is_store_package", "is_store_package", "null", "", true, "false"},
         Row{"open_apps", "open_apps", "{}", R"({"cmd":"collect","hwnd":5})", true,
             R"([{"exe":"app1","title":"t","hwnd":1},{"exe":"app3","title":"t","hwnd":3},{"exe":"app5","title":"t","hwnd":5}])"}),
@@ -326,7 +342,8 @@ TEST_F(Dispatcher, RawPayloadRejectsAtTheFirstKeyAndIsIgnoredOtherwise) {
   ASSERT_TRUE(call("open_apps", "", /*raw=*/true));
   ASSERT_EQ(answers.size(), 3u);
   EXPECT_EQ(answers[0].value,
-            "invalid args `name` for command `secret_get`: expected a JSON object of arguments, got a raw byte payload");
+            "invalid args `name` for command `secret_get`: expected a JSON object of arguments, got a raw "
+            "byte payload");
   EXPECT_TRUE(answers[1].ok);
   EXPECT_TRUE(answers[2].ok);
   EXPECT_EQ(rec.calls.front(), json::parse(R"({"cmd":"collapse_overlay"})"));
@@ -334,9 +351,10 @@ TEST_F(Dispatcher, RawPayloadRejectsAtTheFirstKeyAndIsIgnoredOtherwise) {
 
 TEST_F(Dispatcher, BodyErrorsPassThroughUnchanged) {
   rec.bodyError = "Answer window not found";
-  for (auto [cmd, args] : {std::pair{"show_answer_window", "{}"}, std::pair{"secret_get", R"({"name":"x-api-key"})"},
-                           std::pair{"type_text", R"({"text":"t","pressEnterAtEnd":true})"},
-                           std::pair{"end_overlay_placement", "{}"}, std::pair{"position_overlay", R"({"mode":"top"})"}}) {
+  for (auto [cmd, args] :
+       {std::pair{"show_answer_window", "{}"}, std::pair{"secret_get", R"({"name":"x-api-key"})"},
+        std::pair{"type_text", R"({"text":"t","pressEnterAtEnd":true})"},
+        std::pair{"end_overlay_placement", "{}"}, std::pair{"position_overlay", R"({"mode":"top"})"}}) {
     answers.clear();
     ASSERT_TRUE(call(cmd, args));
     ASSERT_EQ(answers.size(), 1u) << cmd;
@@ -353,8 +371,9 @@ TEST_F(Dispatcher, MissingShortcutMappingRejectsBeforeTheArguments) {
   inv.respond = [this](bool ok, json v) { answers.push_back({ok, v}); };
   ASSERT_TRUE(dispatchWith(rec.bodies, bare, std::move(inv)));
   ASSERT_EQ(answers.size(), 1u);
-  EXPECT_EQ(answers[0].value,
-            "invalid args `mapping` for command `update_hotkey`: ShortcutMapping is not managed as shared state");
+  EXPECT_EQ(
+      answers[0].value,
+      "invalid args `mapping` for command `update_hotkey`: ShortcutMapping is not managed as shared state");
 }
 
 TEST_F(Dispatcher, OpenAppsAnswersAnEmptyListWhenNothingQualifies) {

@@ -12,8 +12,12 @@ namespace fs = std::filesystem;
 // A private folder tree: root/parent/work, with .env files written where a test wants them.
 class EnvFiles : public ::testing::Test {
  protected:
-  EnvFiles() : tree("sv-env-"), root(tree.root), work(root / "parent" / "work") { fs::create_directories(work); }
-  static void write(const fs::path& file, const std::string& text) { sv::testing::TempTree::write(file, text); }
+  EnvFiles() : tree("sv-env-"), root(tree.root), work(root / "parent" / "work") {
+    fs::create_directories(work);
+  }
+  static void write(const fs::path& file, const std::string& text) {
+    sv::testing::TempTree::write(file, text);
+  }
 
   sv::testing::TempTree tree;
   fs::path root, work;
@@ -113,15 +117,17 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, EnvSyntax,
     ::testing::Values(
         SyntaxCase{"plain", "A=1\nB=two\n", {{"A", "1"}, {"B", "two"}}},
-        SyntaxCase{"crlf_and_bom", "\xEF\xBB\xBF" "A=1\r\nB=2\r\n", {{"A", "1"}, {"B", "2"}}},
+        SyntaxCase{"crlf_and_bom",
+                   "\xEF\xBB\xBF"
+                   "A=1\r\nB=2\r\n",
+                   {{"A", "1"}, {"B", "2"}}},
         SyntaxCase{"blank_and_comment_lines", "\n   \n# comment\n  # indented\nA=1", {{"A", "1"}}},
         SyntaxCase{"blanks_around_equals", " \tA \t=\t 1\n", {{"A", "1"}}},
         SyntaxCase{"export_prefix", "export A=1\nexport\tB=2\n", {{"A", "1"}, {"B", "2"}}},
         SyntaxCase{"export_as_key", "export = 5\nexportX=6\n", {{"export", "5"}, {"exportX", "6"}}},
         SyntaxCase{"key_characters", "_a.b9=1\n", {{"_a.b9", "1"}}},
         SyntaxCase{"key_starting_with_digit", "9A=1\n", {}, false},
-        SyntaxCase{"key_without_equals", "A\n", {}, false},
-        SyntaxCase{"key_then_word", "A B=1\n", {}, false},
+        SyntaxCase{"key_without_equals", "A\n", {}, false}, SyntaxCase{"key_then_word", "A B=1\n", {}, false},
         SyntaxCase{"empty_value", "A=\nB=   \n", {{"A", ""}, {"B", ""}}},
         SyntaxCase{"value_starting_with_hash", "A=#not a value\n", {{"A", ""}}},
         SyntaxCase{"comment_after_blank", "A=abc #comment\nB=abc\t# c\n", {{"A", "abc"}, {"B", "abc"}}},
@@ -135,16 +141,20 @@ INSTANTIATE_TEST_SUITE_P(
         SyntaxCase{"unknown_escape", R"(A="a\tb")", {}, false},
         SyntaxCase{"quotes_concatenate", "A=ab'c d'\"e f\"g\n", {{"A", "abc de fg"}}},
         SyntaxCase{"quoted_then_comment", "A=\"x y\" # note\n", {{"A", "x y"}}},
-        SyntaxCase{"substitution_from_environment", "A=$HOMEDIR/x\nB=\"${HOMEDIR}y\"\n",
+        SyntaxCase{"substitution_from_environment",
+                   "A=$HOMEDIR/x\nB=\"${HOMEDIR}y\"\n",
                    {{"A", "/home/u/x"}, {"B", "/home/uy"}}},
-        SyntaxCase{"substitution_from_earlier_entry", "BASE=/opt\nDIR=${BASE}/bin\n",
+        SyntaxCase{"substitution_from_earlier_entry",
+                   "BASE=/opt\nDIR=${BASE}/bin\n",
                    {{"BASE", "/opt"}, {"DIR", "/opt/bin"}}},
         SyntaxCase{"substitution_of_unset", "A=x${NOPE}y$NOPE2\n", {{"A", "xy"}}},
         // A bare name is letters and digits only; braces take any name.
-        SyntaxCase{"substitution_name_letters_digits", "A=$HOMEDIR_X\nB=${HOMEDIR}_X\n",
+        SyntaxCase{"substitution_name_letters_digits",
+                   "A=$HOMEDIR_X\nB=${HOMEDIR}_X\n",
                    {{"A", "/home/u_X"}, {"B", "/home/u_X"}}},
         SyntaxCase{"dollar_naming_nothing", "A=\"5$ and $\"\n", {{"A", "5$ and $"}}},
-        SyntaxCase{"multi_line_double_quotes", "A=\"line1\nline2\"\nB=2\n", {{"A", "line1\nline2"}, {"B", "2"}}},
+        SyntaxCase{
+            "multi_line_double_quotes", "A=\"line1\nline2\"\nB=2\n", {{"A", "line1\nline2"}, {"B", "2"}}},
         SyntaxCase{"multi_line_single_quotes", "A='l1\r\n\r\nl3'\n", {{"A", "l1\n\nl3"}}},
         SyntaxCase{"unfinished_double_quote", "A=1\nB=\"open\nC=3\n", {{"A", "1"}}, false},
         SyntaxCase{"unfinished_single_quote", "A='open", {}, false},

@@ -79,8 +79,8 @@ TEST_F(Startup, AssemblesTheShellInOrderAndBuildsTheContextOnItsOwnThread) {
   auto mapping = builder->managedState<hotkeys::ShortcutMapping>();
   ASSERT_TRUE(mapping);
   EXPECT_EQ(mapping->size(), 0u);
-  EXPECT_TRUE(builder->secondInstance && builder->shortcutHandler && builder->windowEvent && builder->setupHook &&
-              builder->commandHandler);
+  EXPECT_TRUE(builder->secondInstance && builder->shortcutHandler && builder->windowEvent &&
+              builder->setupHook && builder->commandHandler);
 
   EXPECT_FALSE(pthread_equal(contextThread, pthread_self()));
   EXPECT_GE(contextStack, kContextThreadStack);
@@ -135,9 +135,10 @@ TEST_F(Startup, ContextFailureIsFatalBeforeTheShellRuns) {
   fake::FakeBuilder* builder = start();
   EXPECT_EQ(failure.exitCode, 101);
   EXPECT_EQ(builder->calls.back(), "invokeHandler");  // never ran
-  EXPECT_EQ(errors.str(),
-            "The generated application context failed during its creation: the version \"1.15\" does not parse: "
-            "expected major.minor.patch in \"1.15\"\n");
+  EXPECT_EQ(
+      errors.str(),
+      "The generated application context failed during its creation: the version \"1.15\" does not parse: "
+      "expected major.minor.patch in \"1.15\"\n");
 }
 
 TEST_F(Startup, ThreadThatCannotStartIsFatal) {

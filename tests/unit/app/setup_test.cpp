@@ -28,13 +28,14 @@ shell::Monitor monitorAt(int32_t x, int32_t y, uint32_t w, uint32_t h) { return 
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, OverlayPlacement,
-    ::testing::Values(PlacementCase{"full_hd", monitorAt(0, 0, 1920, 1080), {440, 560}, {740, 480}},
-                      PlacementCase{"negative_origin_odd_width", monitorAt(-1280, 0, 1280, 1024), {441, 560}, {-861, 424}},
-                      // -41 halves toward zero: 20 px left of the monitor, not 21.
-                      PlacementCase{"wider_than_monitor", monitorAt(0, 0, 400, 600), {441, 560}, {-20, 0}},
-                      PlacementCase{"monitor_above", monitorAt(100, -1080, 1920, 1080), {440, 560}, {840, -600}},
-                      // Sums wrap at 32 bits instead of failing.
-                      PlacementCase{"wraps", monitorAt(INT32_MAX, 0, 2, 100), {0, 0}, {INT32_MIN, 60}}),
+    ::testing::Values(
+        PlacementCase{"full_hd", monitorAt(0, 0, 1920, 1080), {440, 560}, {740, 480}},
+        PlacementCase{"negative_origin_odd_width", monitorAt(-1280, 0, 1280, 1024), {441, 560}, {-861, 424}},
+        // -41 halves toward zero: 20 px left of the monitor, not 21.
+        PlacementCase{"wider_than_monitor", monitorAt(0, 0, 400, 600), {441, 560}, {-20, 0}},
+        PlacementCase{"monitor_above", monitorAt(100, -1080, 1920, 1080), {440, 560}, {840, -600}},
+        // Sums wrap at 32 bits instead of failing.
+        PlacementCase{"wraps", monitorAt(INT32_MAX, 0, 2, 100), {0, 0}, {INT32_MIN, 60}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 class SetupHook : public ::testing::Test {
@@ -59,8 +60,8 @@ TEST_F(SetupHook, BringsTheApplicationIntoItsStartingState) {
   EXPECT_TRUE(settings.visible);
   EXPECT_TRUE(settings.focused);
   auto& main = app->win("main");
-  EXPECT_EQ(main.calls, (std::vector<std::string>{"setFocusable:false", "setIgnoreCursorEvents:true", "currentMonitor",
-                                                  "outerSize", "setPosition:740,480"}));
+  EXPECT_EQ(main.calls, (std::vector<std::string>{"setFocusable:false", "setIgnoreCursorEvents:true",
+                                                  "currentMonitor", "outerSize", "setPosition:740,480"}));
   EXPECT_FALSE(main.visible);
   EXPECT_TRUE(app->win("answer").calls.empty());
 
@@ -108,7 +109,8 @@ TEST_F(SetupHook, RegistrationFailureIsReportedAndStartUpGoesOn) {
   app->fakes.hotkeys.takenIds.insert(parse("F8").id);
   ::testing::internal::CaptureStderr();
   ASSERT_TRUE(setup_app(*app, "F8"));
-  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "Failed to register global shortcut: HotKey already registered\n");
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            "Failed to register global shortcut: HotKey already registered\n");
   EXPECT_EQ(mapping->lookup(parse("F8")), "ptt");
 }
 
@@ -138,8 +140,10 @@ TEST_F(SetupHook, OverlayStepsThatAreDropped) {
   for (auto monitorless : {0, 1}) {
     auto fresh = FakeApp::withStandardWindows();
     fresh->manage(std::make_shared<hotkeys::ShortcutMapping>());
-    if (monitorless) fresh->win("main").monitor.reset();
-    else fresh->win("main").failing = {"currentMonitor"};
+    if (monitorless)
+      fresh->win("main").monitor.reset();
+    else
+      fresh->win("main").failing = {"currentMonitor"};
     EXPECT_TRUE(setup_app(*fresh, "F8"));
     const auto& calls = fresh->win("main").calls;
     EXPECT_EQ(std::count(calls.begin(), calls.end(), "outerSize"), 0);
@@ -171,15 +175,16 @@ TEST_F(SetupHook, MenuAndTrayFailuresFailTheHook) {
     std::function<void(FakeApp&)> arrange;
     std::string error;
   };
-  for (const Case& c : {Case{[](FakeApp& a) { a.failMenuItems = {"settings"}; }, "cannot create menu item settings"},
-                        Case{[](FakeApp& a) { a.failMenu = true; }, "cannot create menu"},
-                        Case{[](FakeApp& a) { a.failTray = true; }, "cannot build tray icon"},
-                        // Without an icon the items are still made, and still fail the hook.
-                        Case{[](FakeApp& a) {
-                               a.icon.reset();
-                               a.failMenuItems = {"quit"};
-                             },
-                             "cannot create menu item quit"}}) {
+  for (const Case& c :
+       {Case{[](FakeApp& a) { a.failMenuItems = {"settings"}; }, "cannot create menu item settings"},
+        Case{[](FakeApp& a) { a.failMenu = true; }, "cannot create menu"},
+        Case{[](FakeApp& a) { a.failTray = true; }, "cannot build tray icon"},
+        // Without an icon the items are still made, and still fail the hook.
+        Case{[](FakeApp& a) {
+               a.icon.reset();
+               a.failMenuItems = {"quit"};
+             },
+             "cannot create menu item quit"}}) {
     auto fresh = FakeApp::withStandardWindows();
     auto m = std::make_shared<hotkeys::ShortcutMapping>();
     fresh->manage(m);

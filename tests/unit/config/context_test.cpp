@@ -48,10 +48,12 @@ TEST(WindowDefinitions, TheThreeWindowsInCreationOrder) {
   const Row rows[] = {
       {"title", [](auto& w) { return w.title; }, "Sottovox", "Settings", "Sottovox"},
       {"url", [](auto& w) { return w.url; }, "index.html", "index.html", "index.html"},
-      {"size", [](auto& w) { return std::to_string(int(w.width)) + "x" + std::to_string(int(w.height)); }, "440x560",
-       "900x700", "520x380"},
-      {"min", [&](auto& w) { return d(w.minWidth) + "x" + d(w.minHeight); }, "nonexnone", "nonexnone", "320x200"},
-      {"max", [&](auto& w) { return d(w.maxWidth) + "x" + d(w.maxHeight); }, "nonexnone", "nonexnone", "nonexnone"},
+      {"size", [](auto& w) { return std::to_string(int(w.width)) + "x" + std::to_string(int(w.height)); },
+       "440x560", "900x700", "520x380"},
+      {"min", [&](auto& w) { return d(w.minWidth) + "x" + d(w.minHeight); }, "nonexnone", "nonexnone",
+       "320x200"},
+      {"max", [&](auto& w) { return d(w.maxWidth) + "x" + d(w.maxHeight); }, "nonexnone", "nonexnone",
+       "nonexnone"},
       {"position", [&](auto& w) { return d(w.x) + "," + d(w.y); }, "none,none", "none,none", "none,none"},
       {"center", [&](auto& w) { return b(w.center); }, "false", "true", "true"},
       {"create", [&](auto& w) { return b(w.create); }, "true", "true", "true"},
@@ -70,8 +72,8 @@ TEST(WindowDefinitions, TheThreeWindowsInCreationOrder) {
        "truetruetruetruetrue", "truetruetruetruetrue", "truetruetruetruetrue"},
       {"shared",
        [&](auto& w) {
-         return b(w.fullscreen || w.maximized || w.alwaysOnBottom || w.visibleOnAllWorkspaces || w.contentProtected ||
-                  w.incognito || w.zoomHotkeysEnabled || w.useHttpsScheme);
+         return b(w.fullscreen || w.maximized || w.alwaysOnBottom || w.visibleOnAllWorkspaces ||
+                  w.contentProtected || w.incognito || w.zoomHotkeysEnabled || w.useHttpsScheme);
        },
        "false", "false", "false"},
   };
@@ -90,8 +92,9 @@ TEST(GeneratedContext, IdentityAndBuildSettings) {
   EXPECT_EQ(ctx.identifier, "com.kelvara.sottovox");
   EXPECT_EQ(ctx.devUrl, "http://localhost:1420/");
   EXPECT_EQ(ctx.frontendDist, "../dist");
-  EXPECT_EQ(ctx.iconFiles, (std::vector<std::string>{"icons/32x32.png", "icons/128x128.png", "icons/128x128@2x.png",
-                                                     "icons/icon.icns", "icons/icon.ico"}));
+  EXPECT_EQ(ctx.iconFiles,
+            (std::vector<std::string>{"icons/32x32.png", "icons/128x128.png", "icons/128x128@2x.png",
+                                      "icons/icon.icns", "icons/icon.ico"}));
   EXPECT_EQ(ctx.pages, pages);
   EXPECT_EQ(ctx.windows.size(), 3u);
   EXPECT_EQ(ctx.package.name, ctx.productName);
@@ -178,19 +181,19 @@ TEST_P(Versions, Parse) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, Versions,
                          ::testing::Values(VersionCase{"1.15.8", true}, VersionCase{"0.0.0", true},
-                                           VersionCase{"1.0.0-rc.1+build.5", true}, VersionCase{"1.0.0-0a", true},
-                                           VersionCase{"1.0.0+001", true}, VersionCase{"1.15", false},
-                                           VersionCase{"1.15.8.1", false}, VersionCase{"01.2.3", false},
-                                           VersionCase{"1.2.3-01", false}, VersionCase{"1.2.3-", false},
-                                           VersionCase{"1.2.3-a..b", false}, VersionCase{"1.2.3+", false},
-                                           VersionCase{"v1.2.3", false}, VersionCase{"1.2.x", false},
-                                           VersionCase{"1.2.3-ä", false},
+                                           VersionCase{"1.0.0-rc.1+build.5", true},
+                                           VersionCase{"1.0.0-0a", true}, VersionCase{"1.0.0+001", true},
+                                           VersionCase{"1.15", false}, VersionCase{"1.15.8.1", false},
+                                           VersionCase{"01.2.3", false}, VersionCase{"1.2.3-01", false},
+                                           VersionCase{"1.2.3-", false}, VersionCase{"1.2.3-a..b", false},
+                                           VersionCase{"1.2.3+", false}, VersionCase{"v1.2.3", false},
+                                           VersionCase{"1.2.x", false}, VersionCase{"1.2.3-ä", false},
                                            VersionCase{"18446744073709551616.0.0", false}));
 
 TEST(Versions, PrecedenceOrder) {
-  const char* ordered[] = {"1.0.0-alpha",  "1.0.0-alpha.1", "1.0.0-alpha.beta", "1.0.0-beta", "1.0.0-beta.2",
-                           "1.0.0-beta.11", "1.0.0-rc.1",   "1.0.0",            "1.0.1",      "1.15.8",
-                           "1.16.0",        "2.0.0"};
+  const char* ordered[] = {"1.0.0-alpha",  "1.0.0-alpha.1", "1.0.0-alpha.beta", "1.0.0-beta",
+                           "1.0.0-beta.2", "1.0.0-beta.11", "1.0.0-rc.1",       "1.0.0",
+                           "1.0.1",        "1.15.8",        "1.16.0",           "2.0.0"};
   for (size_t i = 0; i + 1 < std::size(ordered); ++i) {
     auto a = *parseSemanticVersion(ordered[i]), b = *parseSemanticVersion(ordered[i + 1]);
     EXPECT_LT(compareVersions(a, b), 0) << ordered[i] << " < " << ordered[i + 1];
@@ -207,8 +210,9 @@ TEST(Urls, ParseAndPrint) {
   auto v6 = parseUrl("HTTPS://[::1]:8443/a/latest.json?x=1");
   ASSERT_TRUE(v6);
   EXPECT_EQ(toString(*v6), "https://[::1]:8443/a/latest.json?x=1");
-  for (const char* bad : {"localhost:1420", "://x", "http://", "http://host:99999/", "http://ho st/",
-                          "http://user@host/", "http://host/#frag", "1http://host/", "http://[::1/", "http://host:/"}) {
+  for (const char* bad :
+       {"localhost:1420", "://x", "http://", "http://host:99999/", "http://ho st/", "http://user@host/",
+        "http://host/#frag", "1http://host/", "http://[::1/", "http://host:/"}) {
     EXPECT_FALSE(parseUrl(bad)) << bad;
   }
 }

@@ -7,8 +7,8 @@ namespace {
 
 EmbeddedPages table() {
   EmbeddedPages pages;
-  for (const char* key : {"/assets/index-CuM_4wMu.js", "/favicon.svg", "/assets/index-B6nluK4O.css", "/index.html",
-                          "/help.html", "/docs/index.html"}) {
+  for (const char* key : {"/assets/index-CuM_4wMu.js", "/favicon.svg", "/assets/index-B6nluK4O.css",
+                          "/index.html", "/help.html", "/docs/index.html"}) {
     pages.files.push_back(EmbeddedFile{key, nullptr, 0});
   }
   return pages;
@@ -27,15 +27,15 @@ TEST_P(PageLookup, Serves) {
   EXPECT_EQ(*key, GetParam().served) << GetParam().request;
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, PageLookup,
-                         ::testing::Values(LookupCase{"", "/index.html"}, LookupCase{"index.html", "/index.html"},
-                                           LookupCase{"/index.html", "/index.html"},
-                                           LookupCase{"/assets/index-B6nluK4O.css", "/assets/index-B6nluK4O.css"},
-                                           LookupCase{"favicon.svg", "/favicon.svg"},
-                                           LookupCase{"/help", "/help.html"}, LookupCase{"/docs", "/docs/index.html"},
-                                           LookupCase{"/settings", "/index.html"}, LookupCase{"/", "/index.html"},
-                                           LookupCase{"/INDEX.HTML", "/index.html"},
-                                           LookupCase{"/assets/missing.js", "/index.html"}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PageLookup,
+    ::testing::Values(LookupCase{"", "/index.html"}, LookupCase{"index.html", "/index.html"},
+                      LookupCase{"/index.html", "/index.html"},
+                      LookupCase{"/assets/index-B6nluK4O.css", "/assets/index-B6nluK4O.css"},
+                      LookupCase{"favicon.svg", "/favicon.svg"}, LookupCase{"/help", "/help.html"},
+                      LookupCase{"/docs", "/docs/index.html"}, LookupCase{"/settings", "/index.html"},
+                      LookupCase{"/", "/index.html"}, LookupCase{"/INDEX.HTML", "/index.html"},
+                      LookupCase{"/assets/missing.js", "/index.html"}));
 
 TEST(PageLookup, NothingWithoutAPageShell) {
   EmbeddedPages pages;
