@@ -86,12 +86,20 @@ struct UpdaterSettings {
 struct CommandGrant {
   std::string command;                  // "plugin:store|get"
   std::vector<std::string> windows;     // wildcard patterns of window labels
+  std::optional<uint64_t> scope;        // the numbered command scope handed to the command, if any
+};
+
+// What a scope admits and refuses: JSON objects of one member ("path", "url" or "command").
+struct ScopeValues {
+  std::vector<nlohmann::json> allow;
+  std::vector<nlohmann::json> deny;
 };
 
 struct PermissionGrants {
   std::vector<CommandGrant> grants;
   std::vector<std::string> fsAllow;       // path patterns; "$APPLOCALDATA" unresolved
   std::vector<std::string> openerAllow;   // URL patterns
+  std::map<uint64_t, ScopeValues> commandScopes;  // read by no service; carried as built
 };
 
 struct ApplicationContext {

@@ -2,6 +2,7 @@
 
 #include "build_settings.h"
 #include "config/default_icon.h"
+#include "config/permission_grants.h"
 #include "config/semver.h"
 #include "config/url.h"
 
@@ -119,8 +120,7 @@ ApplicationContext buildContext(const CompiledSettings& settings, std::shared_pt
   ctx.package.description = "A Sottovox desktop application";
   ctx.package.crateName = "sottovox";
 
-  // The grant table is built with the permission check; until then no service command is granted.
-  ctx.permissions = PermissionGrants{};
+  ctx.permissions = permissionGrants();
   ctx.defaultWindowIcon = defaultWindowIcon();
   return ctx;
 }

@@ -1,0 +1,65 @@
+#pragma once
+// The updater's decisions without any network or GUI: the endpoint rule, the release document,
+// version comparison, minisign (Ed25519) signature checks and the replacement of the executable.
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+#include "common/result.h"
+
+namespace sv::services {
+
+// Standard base64 (RFC 4648) with padding.
+Result<std::string> base64Decode(std::string_view text);
+std::string base64Encode(std::string_view bytes);
+
+// A minisign public key: the key id and the Ed25519 key.
+struct MinisignKey {
+  std::array<uint8_t, 8> id{};
+  std::array<uint8_t, 32> key{};
+};
+
+// The form the context carries: base64 of the two-line public-key file.
+Result<MinisignKey> parsePublicKey(std::string_view base64KeyFile);
+
+// Checks `data` against a signature as the release document gives it (base64 of the four-line
+// signature file); both the signature and its trusted comment must verify.
+Status verifySignature(const MinisignKey& key, std::string_view data, std::string_view base64SignatureFile);
+
+// Release documents and downloads come over HTTPS only; plain HTTP to a loopback host is
+// admitted when `loopbackHttp` is set (the test build).
+Status checkTransport(std::string_view url, bool loopbackHttp);
+
+// The entry of "platforms" that this build installs, e.g. "linux-x86_64".
+std::string updateTarget();
+
+struct UpdateInfo {
+  std::string version;         // as in the document, without a leading "v"
+  std::string currentVersion;
+  std::string date;            // "pub_date", empty when absent
+  std::string notes;           // "notes", empty when absent
+  std::string url;             // download of the target
+  std::string signature;       // its signature
+  nlohmann::json raw;          // the whole document ("changelog" and all)
+};
+
+// The update the document offers when its version is newer than `currentVersion`; nothing when
+// it is equal or older; an error when the document is not usable.
+Result<std::optional<UpdateInfo>> evaluateRelease(std::string_view document, std::string_view currentVersion,
+                                                  std::string_view target);
+
+// What the pages receive for an update found by a check.
+nlohmann::json updateAnswer(const UpdateInfo& update, uint64_t id);
+
+// Puts the verified bytes in place of `executable` in one rename, keeping its permissions.
+// Nothing changes unless `artifact` verifies against `key`.
+Status installExecutable(const MinisignKey& key, const std::filesystem::path& executable, std::string_view artifact,
+                         std::string_view base64SignatureFile);
+
+}  // namespace sv::services

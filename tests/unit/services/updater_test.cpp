@@ -1,0 +1,158 @@
+// The updater's decisions: release documents, versions, transport, signatures, installation.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include "config/context.h"
+#include "minisign_keys.h"
+#include "shell/services/updater.h"
+#include "temp_folder.h"
+
+namespace sv::services {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::readAll;
+using testing::TempFolder;
+using testing::TestSigner;
+using testing::writeAll;
+
+std::string document(const std::string& version, const std::string& extra = "") {
+  return R"({"version": ")" + version +
+         R"(", "notes": "- Fix A\n- Fix B", "pub_date": "2026-12-01T10:00:00Z", "platforms": {"linux-x86_64": {"url": "https://u.example/sottovox", "signature": "c2ln"}})" +
+         extra + "}";
+}
+
+struct VersionCase {
+  const char* remote;
+  const char* current;
+  bool offered;
+};
+
+class ReleaseVersions : public ::testing::TestWithParam<VersionCase> {};
+
+TEST_P(ReleaseVersions, OnlyANewerVersionIsAnUpdate) {
+  const VersionCase& c = GetParam();
+  auto found = evaluateRelease(document(c.remote), c.current, "linux-x86_64");
+  ASSERT_TRUE(found) << found.error();
+  EXPECT_EQ(found->has_value(), c.offered) << c.remote << " against " << c.current;
+}
+
+INSTANTIATE_TEST_SUITE_P(Versions, ReleaseVersions,
+                         ::testing::Values(VersionCase{"1.15.9", "1.15.8", true}, VersionCase{"1.16.0", "1.15.8", true},
+                                           VersionCase{"2.0.0", "1.15.8", true}, VersionCase{"v1.15.9", "1.15.8", true},
+                                           VersionCase{"1.15.8", "1.15.8", false},
+                                           VersionCase{"1.15.7", "1.15.8", false},
+                                           VersionCase{"1.9.99", "1.15.8", false},
+                                           VersionCase{"1.16.0-beta.1", "1.15.8", true},
+                                           VersionCase{"1.15.8-rc.1", "1.15.8", false},
+                                           VersionCase{"1.15.8+build.5", "1.15.8", false}));
+
+TEST(Release, TheAnswerCarriesVersionDateNotesAndChangelog) {
+  auto found = evaluateRelease(
+      document("1.16.0", R"(, "changelog": {"title": {"de": "Neu", "en": "New"}, "de": ["A"], "en": ["A"]})"), "1.15.8",
+      "linux-x86_64");
+  ASSERT_TRUE(found && found->has_value());
+  const UpdateInfo& u = **found;
+  EXPECT_EQ(u.url, "https://u.example/sottovox");
+  EXPECT_EQ(u.signature, "c2ln");
+  const auto answer = updateAnswer(u, 7);
+  EXPECT_EQ(answer["rid"], 7);
+  EXPECT_EQ(answer["version"], "1.16.0");
+  EXPECT_EQ(answer["currentVersion"], "1.15.8");
+  EXPECT_EQ(answer["date"], "2026-12-01T10:00:00Z");
+  EXPECT_EQ(answer["body"], "- Fix A\n- Fix B");
+  EXPECT_EQ(answer["changelog"]["title"]["en"], "New");
+  EXPECT_EQ(answer["rawJson"]["pub_date"], "2026-12-01T10:00:00Z");
+}
+
+TEST(Release, UnusableDocumentsAreErrors) {
+  EXPECT_FALSE(evaluateRelease("not json", "1.0.0", "linux-x86_64"));
+  EXPECT_FALSE(evaluateRelease(R"({"version": "one"})", "1.0.0", "linux-x86_64"));
+  auto noTarget = evaluateRelease(document("9.0.0"), "1.0.0", "linux-aarch64");
+  ASSERT_FALSE(noTarget);
+  EXPECT_EQ(noTarget.error(), "the update 9.0.0 offers no download for linux-aarch64");
+}
+
+TEST(Transport, OnlyHttpsExceptLoopbackInTheTestBuild) {
+  EXPECT_TRUE(checkTransport("https://updates.sottovox.app/latest.json", false));
+  EXPECT_FALSE(checkTransport("http://updates.sottovox.app/latest.json", false));
+  EXPECT_FALSE(checkTransport("http://127.0.0.1:8000/latest.json", false));
+  EXPECT_TRUE(checkTransport("http://127.0.0.1:8000/latest.json", true));
+  EXPECT_TRUE(checkTransport("http://localhost:8000/latest.json", true));
+  EXPECT_FALSE(checkTransport("http://10.0.0.1/latest.json", true));
+  EXPECT_FALSE(checkTransport("ftp://updates.sottovox.app/latest.json", true));
+  EXPECT_EQ(checkTransport("http://updates.sottovox.app/latest.json", false).error(),
+            "the update address must use HTTPS: http://updates.sottovox.app/latest.json");
+}
+
+TEST(PublicKey, TheCompiledInKeyHasTheMinisignForm) {
+  const std::string key = config::compiledSettings().updaterPubkey;
+  EXPECT_EQ(key.size(), 152u);
+  EXPECT_TRUE(parsePublicKey(key)) << parsePublicKey(key).error();
+  EXPECT_FALSE(parsePublicKey("bm90IGEga2V5"));
+}
+
+class Install : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    exe = temp / "sottovox";
+    writeAll(exe, "old program");
+    ::chmod(exe.c_str(), 0755);
+  }
+  MinisignKey key(const TestSigner& s) { return *parsePublicKey(s.publicKey()); }
+  void expectUnchanged() {
+    EXPECT_EQ(readAll(exe), "old program");
+    size_t entries = 0;
+    for ([[maybe_unused]] const auto& e : fs::directory_iterator(temp.path())) ++entries;
+    EXPECT_EQ(entries, 1u) << "a file was left beside the program";
+  }
+  TempFolder temp;
+  fs::path exe;
+  TestSigner signer;
+};
+
+TEST_F(Install, AGoodSignatureReplacesTheProgramKeepingItExecutable) {
+  const std::string artifact = "\x7f" "ELF new program";
+  for (bool prehashed : {true, false}) {
+    ASSERT_TRUE(installExecutable(key(signer), exe, artifact, signer.sign(artifact, prehashed)));
+    EXPECT_EQ(readAll(exe), artifact);
+    EXPECT_EQ(fs::status(exe).permissions() & fs::perms::all, fs::perms(0755));
+    writeAll(exe, "old program");
+  }
+}
+
+TEST_F(Install, ATamperedArtifactIsRefusedAndNothingChanges) {
+  const std::string signature = signer.sign("new program");
+  auto refused = installExecutable(key(signer), exe, "new program!", signature);
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error(), "the update's signature does not verify: the download is not the signed update");
+  expectUnchanged();
+}
+
+TEST_F(Install, AnotherKeyIsRefusedAndNothingChanges) {
+  TestSigner stranger;
+  auto refused = installExecutable(key(signer), exe, "new program", stranger.sign("new program"));
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error(), "the update is signed with another key than this program's");
+  expectUnchanged();
+}
+
+TEST_F(Install, AMissingOrMalformedSignatureIsRefusedAndNothingChanges) {
+  EXPECT_EQ(installExecutable(key(signer), exe, "new program", "").error(), "the update is not signed");
+  EXPECT_FALSE(installExecutable(key(signer), exe, "new program", "%%%"));
+  EXPECT_FALSE(installExecutable(key(signer), exe, "new program", base64Encode("untrusted comment: x\n")));
+  expectUnchanged();
+}
+
+TEST_F(Install, AnAlteredTrustedCommentIsRefused) {
+  auto file = *base64Decode(signer.sign("new program"));
+  const size_t at = file.find("timestamp:");
+  file.replace(at, 10, "timestamp=");
+  EXPECT_EQ(installExecutable(key(signer), exe, "new program", base64Encode(file)).error(),
+            "the update's signature comment does not verify");
+  expectUnchanged();
+}
+
+}  // namespace
+}  // namespace sv::services
