@@ -2,12 +2,11 @@
 // convertToWav with the browser's real audio decoding and offline rendering,
 // in Debian's Chromium driven by playwright-core.
 
-import { existsSync } from 'node:fs';
-import { readFile } from 'node:fs/promises';
-import { fileURLToPath } from 'node:url';
 import { transform } from 'esbuild';
 import { chromium, type Browser, type Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import source from './wav.ts?raw';
+import { writeWavHeader } from './wav';
 
 const chromiumPath = '/usr/bin/chromium';
 
@@ -16,20 +15,7 @@ function floatWav(rate: number, channels: number[][]): number[] {
   const frames = channels[0].length;
   const dataBytes = frames * channels.length * 4;
   const view = new DataView(new ArrayBuffer(44 + dataBytes));
-  const ascii = (at: number, text: string) => [...text].forEach((c, i) => view.setUint8(at + i, c.charCodeAt(0)));
-  ascii(0, 'RIFF');
-  view.setUint32(4, 36 + dataBytes, true);
-  ascii(8, 'WAVE');
-  ascii(12, 'fmt ');
-  view.setUint32(16, 16, true);
-  view.setUint16(20, 3, true);
-  view.setUint16(22, channels.length, true);
-  view.setUint32(24, rate, true);
-  view.setUint32(28, rate * channels.length * 4, true);
-  view.setUint16(32, channels.length * 4, true);
-  view.setUint16(34, 32, true);
-  ascii(36, 'data');
-  view.setUint32(40, dataBytes, true);
+  writeWavHeader(view, { format: 3, channels: channels.length, sampleRate: rate, bitsPerSample: 32 }, dataBytes);
   for (let f = 0; f < frames; f++) {
     channels.forEach((samples, c) => view.setFloat32(44 + (f * channels.length + c) * 4, samples[f], true));
   }
@@ -44,12 +30,11 @@ interface Converted {
   type: string;
 }
 
-describe.skipIf(!existsSync(chromiumPath))('convertToWav in Chromium', () => {
+describe('convertToWav in Chromium', () => {
   let browser: Browser;
   let page: Page;
 
   beforeAll(async () => {
-    const source = await readFile(fileURLToPath(new URL('./wav.ts', import.meta.url)), 'utf8');
     const { code } = await transform(source, { loader: 'ts', format: 'iife', globalName: 'wavModule', target: 'chrome102' });
     browser = await chromium.launch({ executablePath: chromiumPath, args: ['--no-sandbox'] });
     page = await browser.newPage();
