@@ -7,6 +7,8 @@
 #include <sstream>
 
 #include "app/context_thread.h"
+#include "app/dispatcher.h"
+#include "app/handlers.h"
 #include "config/context.h"
 #include "hotkeys/shortcuts.h"
 #include "shell/fake/fake_shell_app.h"
@@ -79,8 +81,20 @@ TEST_F(Startup, AssemblesTheShellInOrderAndBuildsTheContextOnItsOwnThread) {
   auto mapping = builder->managedState<hotkeys::ShortcutMapping>();
   ASSERT_TRUE(mapping);
   EXPECT_EQ(mapping->size(), 0u);
-  EXPECT_TRUE(builder->secondInstance && builder->shortcutHandler && builder->windowEvent &&
-              builder->setupHook && builder->commandHandler);
+  // The program's own handlers, not wrappers that could drop an argument.
+  using SecondInstanceFn = void (*)(shell::App&, std::vector<std::string>, std::string);
+  using ShortcutFn = void (*)(shell::App&, const platform::Hotkey&, platform::ShortcutState);
+  using WindowEventFn = void (*)(shell::App&, shell::Window&, shell::WindowEvent&);
+  using CommandFn = bool (*)(shell::App&, shell::Invocation);
+  ASSERT_TRUE(builder->secondInstance.target<SecondInstanceFn>());
+  EXPECT_EQ(*builder->secondInstance.target<SecondInstanceFn>(), &handle_second_instance);
+  ASSERT_TRUE(builder->shortcutHandler.target<ShortcutFn>());
+  EXPECT_EQ(*builder->shortcutHandler.target<ShortcutFn>(), &hotkeys::handle_shortcut_event);
+  ASSERT_TRUE(builder->windowEvent.target<WindowEventFn>());
+  EXPECT_EQ(*builder->windowEvent.target<WindowEventFn>(), &handle_window_event);
+  ASSERT_TRUE(builder->commandHandler.target<CommandFn>());
+  EXPECT_EQ(*builder->commandHandler.target<CommandFn>(), &dispatch_command);
+  EXPECT_TRUE(builder->setupHook);
 
   EXPECT_FALSE(pthread_equal(contextThread, pthread_self()));
   EXPECT_GE(contextStack, kContextThreadStack);
