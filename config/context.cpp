@@ -86,7 +86,8 @@ std::vector<WindowDefinition> windowDefinitions(const std::string& productName) 
   return {main, settings, answer};
 }
 
-ApplicationContext buildContext(const CompiledSettings& settings, std::shared_ptr<const EmbeddedPages> pages) {
+ApplicationContext buildContext(const CompiledSettings& settings,
+                                std::shared_ptr<const EmbeddedPages> pages) {
   ApplicationContext ctx;
   ctx.productName = settings.productName;
   ctx.version = settings.version;
@@ -113,7 +114,8 @@ ApplicationContext buildContext(const CompiledSettings& settings, std::shared_pt
   ctx.pages = pages ? std::move(pages) : std::make_shared<const EmbeddedPages>();
 
   auto version = parseSemanticVersion(settings.version);
-  if (!version) throw ContextBuildError("the version \"" + settings.version + "\" does not parse: " + version.error());
+  if (!version)
+    throw ContextBuildError("the version \"" + settings.version + "\" does not parse: " + version.error());
   ctx.package.name = settings.productName;
   ctx.package.version = *version;
   ctx.package.authors = "you";
