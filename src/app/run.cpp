@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <iostream>
 #include <system_error>
 
@@ -70,7 +71,13 @@ void run(Startup startup) {
   std::error_code ec;
   std::filesystem::path cwd = std::filesystem::current_path(ec);  // empty: no file is found
   StartupDeps deps{&environment, cwd, config::generated_context_closure, &std::cerr};
-  StartupFailure failure = startApplication(std::move(startup), deps);
+  StartupFailure failure;
+  try {
+    failure = startApplication(std::move(startup), deps);
+  } catch (const std::exception& e) {
+    // The shell signals a failure to build or run by its result; an exception is the same stop.
+    std::cerr << "Running the application failed: " << e.what() << std::endl;
+  }
   // A fatal stop: the shell may hold half-built native state, so nothing is torn down.
   (void)failure.builder.release();
   std::cerr.flush();
