@@ -149,12 +149,20 @@ describe('requestCompletion answers', () => {
     expect(log.entries).toEqual([{ area: 'refine', provider: 'groq', message }]);
   });
 
-  it('never shows the request key in the console or the log', async () => {
-    const { log, console, ports } = setup({ status: 401, json: { error: { message: 'Incorrect API key provided: key1' } } });
-    await requestCompletion(request({ provider: 'openai' }), ports);
-    const everything = JSON.stringify([log.entries, console.error.mock.calls]);
-    expect(everything).not.toContain('key1');
-    expect(log.entries[0].message).toBe('m1: Incorrect API key provided: [key hidden]');
+  it.each([
+    ['a key of no known shape', 'plainsecret42', 'm1: Incorrect API key provided: [key hidden]'],
+    ['a short key, left alone', 'abc', 'm1: Incorrect API key provided: abc'],
+  ])('hides %s in the console and the log', async (_name, apiKey, logged) => {
+    const { log, console, ports } = setup({ status: 401, json: { error: { message: `Incorrect API key provided: ${apiKey}` } } });
+    await requestCompletion(request({ provider: 'openai', apiKey }), ports);
+    expect(log.entries[0].message).toBe(logged);
+    if (apiKey.length >= 6) expect(JSON.stringify([log.entries, console.error.mock.calls])).not.toContain(apiKey);
+  });
+
+  it('masks key-shaped words of an error body on the console', async () => {
+    const { console, ports } = setup({ status: 400, json: { error: { message: 'Bad header Bearer gsk_abcdefghijklmnop' } } });
+    await requestCompletion(request({}), ports);
+    expect(JSON.stringify(console.error.mock.calls)).not.toContain('abcdefghijklmnop');
   });
 
   it('a failing diagnostics log does not stop the fallback', async () => {

@@ -8,6 +8,7 @@ import {
   isRecord,
   listOf,
   logQuietly,
+  maskedForLog,
   readJsonLoosely,
   serviceErrorMessage,
   servicesOf,
@@ -147,13 +148,13 @@ function completionShape(request: CompletionRequest, key: string, services: Serv
 }
 
 /** The model's answer, trimmed, or the request's fallbackText. Never fails. */
-export async function requestCompletion(request: CompletionRequest, ports: LoggingPorts): Promise<string> {
+export async function requestCompletion(request: CompletionRequest, ports?: LoggingPorts): Promise<string> {
   const key = request.apiKey.trim();
   if (key === '') return request.fallbackText;
   const services = servicesOf(ports);
   const shape = completionShape(request, key, services);
   if (!shape) return request.fallbackText;
-  const out = ports.console ?? console;
+  const out = ports?.console ?? console;
   try {
     const text = await timedRequest(
       fetchOf(ports),
@@ -163,7 +164,7 @@ export async function requestCompletion(request: CompletionRequest, ports: Loggi
       async (response) => {
         if (!response.ok) {
           const body = await readJsonLoosely(response);
-          out.error(shape.errorLabel, response.status, hideKey(JSON.stringify(body), key));
+          out.error(shape.errorLabel, response.status, maskedForLog(JSON.stringify(body), key));
           throw new Error(serviceErrorMessage(body) ?? `HTTP ${response.status}`);
         }
         return shape.answer(await response.json());
@@ -173,8 +174,8 @@ export async function requestCompletion(request: CompletionRequest, ports: Loggi
     return trimmed === '' ? request.fallbackText : trimmed;
   } catch (error) {
     const message = hideKey(errorText(error), key);
-    out.error(`LLM refinement failed using ${request.provider}/${request.model}:`, message);
-    logQuietly(ports.logDiagnostic, { area: 'refine', provider: request.provider, message: `${request.model}: ${message}` });
+    out.error(`LLM refinement failed using ${request.provider}/${request.model}:`, maskedForLog(message, key));
+    logQuietly(ports, { area: 'refine', provider: request.provider, message: `${request.model}: ${message}` });
     return request.fallbackText;
   }
 }

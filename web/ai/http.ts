@@ -1,28 +1,19 @@
 // Shared request plumbing of the provider clients: ports, time limits and the
 // loose reading of error bodies.
 
+import {
+  logDiagnostic as pageLogDiagnostic,
+  redactDiagnosticText,
+  type DiagnosticInput,
+} from '../shell/diagnostics';
 import { defaultServiceConfig, type ServiceConfig } from './serviceConfig';
 
 export type FetchLike = (url: string, init: RequestInit) => Promise<Response>;
 
-export type DiagnosticArea =
-  | 'microphone'
-  | 'recording'
-  | 'stt'
-  | 'refine'
-  | 'question'
-  | 'dictation'
-  | 'overlay';
-
-export interface DiagnosticInput {
-  area: DiagnosticArea;
-  provider?: string;
-  status?: number;
-  message: string;
-}
-
 /** The page shell's diagnostics log: masks key-shaped words and always resolves. */
 export type LogDiagnostic = (entry: DiagnosticInput) => Promise<void>;
+
+export type { DiagnosticInput };
 
 /** What a client needs from the outside; production passes the real ones. */
 export interface HttpPorts {
@@ -33,7 +24,8 @@ export interface HttpPorts {
 }
 
 export interface LoggingPorts extends HttpPorts {
-  logDiagnostic: LogDiagnostic;
+  /** Defaults to the page's diagnostics log. */
+  logDiagnostic?: LogDiagnostic;
   /** Defaults to the page console; replaced in tests. */
   console?: Pick<Console, 'error'>;
 }
@@ -129,7 +121,14 @@ export function hideKey(text: string, key: string): string {
   return key.length < 6 ? text : text.split(key).join('[key hidden]');
 }
 
-export function logQuietly(log: LogDiagnostic, entry: DiagnosticInput): void {
+/** Error text fit for the console: the request's key hidden, key-shaped words masked. */
+export function maskedForLog(text: string, key: string): string {
+  return redactDiagnosticText(hideKey(text, key));
+}
+
+/** Appends a diagnostic without waiting; the log never stops a request's fallback. */
+export function logQuietly(ports: LoggingPorts | undefined, entry: DiagnosticInput): void {
+  const log = ports?.logDiagnostic ?? pageLogDiagnostic;
   try {
     void log(entry).catch(() => undefined);
   } catch {

@@ -1,6 +1,9 @@
 import { describe, expect, it, vi } from 'vitest';
 import { memoryStore } from './httpFake';
+import { invokeCommand } from '../shell/bridge';
+import { settingsStore } from '../shell/store';
 import { lazyInvoke, migrateApiKeys, readApiKey, saveApiKey, type InvokeCommand } from './keys';
+import type { SettingsStoreLike } from './providers';
 
 /** A keyring behind the secret commands, with scripted failures per command and name. */
 function fakeKeyring(initial: Record<string, string> = {}) {
@@ -171,5 +174,13 @@ describe('lazyInvoke', () => {
     expect(await invoke('secret_get', { name: 'openai-api-key' })).toBe('ok');
     expect(load).toHaveBeenCalledTimes(2);
     expect(bridge).toHaveBeenCalledWith('secret_get', { name: 'openai-api-key' });
+  });
+});
+
+describe('page wiring', () => {
+  it("takes the shell's settings store and command call as they are", () => {
+    const store: SettingsStoreLike = settingsStore;
+    const invoke: InvokeCommand = invokeCommand;
+    expect([store, invoke]).toBeTruthy();
   });
 });

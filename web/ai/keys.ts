@@ -31,13 +31,20 @@ export function lazyInvoke(load: () => Promise<InvokeCommand>): InvokeCommand {
   };
 }
 
+/** The page's own bridge, loaded on the first secret command. */
+export const pageInvoke: InvokeCommand = lazyInvoke(() => import('../shell/bridge').then((bridge) => bridge.invokeCommand));
+
 async function plainCopy(store: SettingsStoreLike, name: string): Promise<string> {
   const entry = await store.get(name);
   return typeof entry?.value === 'string' ? entry.value.trim() : '';
 }
 
 /** The provider's key, trimmed; "" when there is none. A keyring failure falls back to the plain copy. */
-export async function readApiKey(store: SettingsStoreLike, provider: string, invoke: InvokeCommand): Promise<string> {
+export async function readApiKey(
+  store: SettingsStoreLike,
+  provider: string,
+  invoke: InvokeCommand = pageInvoke,
+): Promise<string> {
   const name = secretName(provider);
   try {
     const stored = await invoke('secret_get', { name });
@@ -63,7 +70,7 @@ export async function saveApiKey(
   store: SettingsStoreLike,
   provider: string,
   value: string,
-  invoke: InvokeCommand,
+  invoke: InvokeCommand = pageInvoke,
 ): Promise<void> {
   const name = secretName(provider);
   const key = value.trim();
@@ -96,7 +103,7 @@ export async function saveApiKey(
  * the keyring does not give back what was written. A rejected command stops
  * the migration without saving, so the rest is tried at the next start.
  */
-export async function migrateApiKeys(store: SettingsStoreLike, invoke: InvokeCommand): Promise<number> {
+export async function migrateApiKeys(store: SettingsStoreLike, invoke: InvokeCommand = pageInvoke): Promise<number> {
   let count = 0;
   for (const provider of keyMigrationOrder) {
     const name = secretName(provider);

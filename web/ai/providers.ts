@@ -8,6 +8,7 @@ import {
   timedRequest,
   type HttpPorts,
 } from './http';
+import type { SettingValue } from '../shell/store';
 import type { ServiceConfig } from './serviceConfig';
 
 export type ProviderId = 'sottovox' | 'groq' | 'openai' | 'openrouter' | 'anthropic' | 'gemini';
@@ -34,10 +35,7 @@ export interface ModelCheck {
   previous?: string;
 }
 
-/** A stored setting: the store keeps every value wrapped as {value}. */
-export interface SettingValue {
-  value: unknown;
-}
+export type { SettingValue };
 
 /** The part of the page shell's settings store the AI modules use. */
 export interface SettingsStoreLike {

@@ -165,14 +165,14 @@ function searchShape(request: AnswerRequest, key: string, services: ServiceConfi
   }
 }
 
-async function plainAnswer(request: AnswerRequest, ports: LoggingPorts): Promise<WebAnswer> {
+async function plainAnswer(request: AnswerRequest, ports: LoggingPorts | undefined): Promise<WebAnswer> {
   const { webSearch: _unused, ...completion } = request;
   const text = await requestCompletion({ ...completion, fallbackText: '' }, ports);
   return { answer: stripMarkdownLinks(text), sources: [], searched: false };
 }
 
 /** The answer to a question, searched where asked and offered. Never fails. */
-export async function fetchAnswer(request: AnswerRequest, ports: LoggingPorts): Promise<WebAnswer> {
+export async function fetchAnswer(request: AnswerRequest, ports?: LoggingPorts): Promise<WebAnswer> {
   const key = request.apiKey.trim();
   const services = servicesOf(ports);
   const shape = request.webSearch && key !== '' ? searchShape(request, key, services) : undefined;
@@ -200,7 +200,7 @@ export async function fetchAnswer(request: AnswerRequest, ports: LoggingPorts): 
       searched: true,
     };
   } catch (error) {
-    logQuietly(ports.logDiagnostic, {
+    logQuietly(ports, {
       area: 'question',
       provider: request.provider,
       message: `web search (${request.model}): ${hideKey(errorText(error), key)}`,
