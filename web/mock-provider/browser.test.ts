@@ -3,10 +3,10 @@
 // services: every request goes through the browser's CORS checks, as in the
 // program, where the pages have their own scheme.
 
-import { createServer, type Server } from 'node:http';
 import { build } from 'esbuild';
 import { chromium, type Browser, type Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { servePage } from './pageServer.mjs';
 import { mockAnswer, mockTranscript, startMockProvider, type MockProvider } from './server.mjs';
 
 const entry = `
@@ -17,7 +17,7 @@ export { fetchAnswer } from '../ai/webAnswers';
 `;
 
 let mock: MockProvider;
-let pages: Server;
+let pages: Awaited<ReturnType<typeof servePage>>;
 let browser: Browser;
 let page: Page;
 
@@ -33,20 +33,15 @@ beforeAll(async () => {
     define: { 'import.meta.env': '{}' },
   });
   const html = `<!doctype html><meta charset="utf-8"><script>${bundle.outputFiles[0].text}</script>`;
-  pages = createServer((_req, res) => {
-    res.writeHead(200, { 'Content-Type': 'text/html' });
-    res.end(html);
-  });
-  await new Promise<void>((resolve) => pages.listen(0, '127.0.0.1', resolve));
-  const address = pages.address() as { port: number };
+  pages = await servePage(html);
   browser = await chromium.launch({ executablePath: '/usr/bin/chromium', args: ['--no-sandbox'] });
   page = await browser.newPage();
-  await page.goto(`http://127.0.0.1:${address.port}/`);
+  await page.goto(`${pages.origin}/`);
 }, 60_000);
 
 afterAll(async () => {
   await browser?.close();
-  await new Promise((resolve) => pages?.close(resolve));
+  await pages?.stop();
   await mock?.stop();
 });
 

@@ -1,0 +1,1 @@
+export function servePage(html: string): Promise<{ origin: string; stop(): Promise<void> }>;
