@@ -31,6 +31,7 @@ class RecordingWindow : public shell::Window {
   std::deque<bool> sizeFails;  // per outer-size read: true fails it
   shell::PhysicalPosition position{};
   bool visible = false, focusable = false, clickThrough = false, focused = false;
+  std::function<void(const std::string& op)> onOp;  // called at the start of every operation
 
   const std::string& label() const override { return label_; }
   Status show() override { return op("show", [&] { visible = true; }); }
@@ -51,11 +52,13 @@ class RecordingWindow : public shell::Window {
     return op("move(" + std::to_string(p.x) + "," + std::to_string(p.y) + ")", [&] { position = p; });
   }
   Result<shell::PhysicalPosition> outerPosition() override {
+    if (onOp) onOp("outerPosition");
     ops.push_back("outerPosition");
     if (failing.count("outerPosition")) return error("position unreadable");
     return position;
   }
   Result<shell::PhysicalSize> outerSize() override {
+    if (onOp) onOp("outerSize");
     ops.push_back("outerSize");
     bool fail = false;
     if (!sizeFails.empty()) {
@@ -82,6 +85,7 @@ class RecordingWindow : public shell::Window {
  private:
   template <class F>
   Status op(const std::string& name, F apply) {
+    if (onOp) onOp(name);
     ops.push_back(name);
     std::string base = name.substr(0, name.find('('));
     if (failing.count(name) || failing.count(base)) return error(base + " failed");
@@ -163,13 +167,13 @@ class ScriptedMonitors : public platform::Monitors {
 
   std::vector<platform::MonitorInfo> all() override { return monitors; }
   std::optional<platform::MonitorInfo> fromWindow(platform::WindowHandle w) override {
-    calls.push_back("fromWindow");
+    note("fromWindow");
     auto it = windowOn.find(w);
     if (it == windowOn.end()) return std::nullopt;
     return monitors.at(it->second);
   }
   std::optional<platform::MonitorInfo> fromPoint(int32_t x, int32_t y) override {
-    calls.push_back("fromPoint(" + std::to_string(x) + "," + std::to_string(y) + ")");
+    note("fromPoint(" + std::to_string(x) + "," + std::to_string(y) + ")");
     for (const auto& m : monitors) {
       const auto& b = m.bounds;
       if (x >= b.x && y >= b.y && int64_t(x) < int64_t(b.x) + b.width && int64_t(y) < int64_t(b.y) + b.height)
@@ -178,12 +182,19 @@ class ScriptedMonitors : public platform::Monitors {
     return std::nullopt;
   }
   std::optional<platform::MonitorInfo> primary() override {
-    calls.push_back("primary");
+    note("primary");
     for (const auto& m : monitors)
       if (m.primary) return m;
     return std::nullopt;
   }
   std::vector<std::string> calls;
+  std::function<void(const std::string& call)> onCall;  // called at the start of every lookup
+
+ private:
+  void note(const std::string& call) {
+    if (onCall) onCall(call);
+    calls.push_back(call);
+  }
 };
 
 class ScriptedWindows : public platform::DesktopWindows {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <future>
+
 #include "../hotkeys/test_app.h"
 #include "overlay/overlay.h"
 
@@ -210,6 +212,28 @@ TEST_F(PlacementFailures, FreeRecordsThePointAndTheMonitorUnderIt) {
   EXPECT_EQ(monitors.calls.back(), "fromPoint(-780,330)");
   OverlayPlacement expected{"free", {-1920, 0, 0, 1040}, false, {}, true, -1000, 50};
   EXPECT_EQ(LAST_PLACEMENT.get(), expected);
+}
+
+// Whether another thread can take the placement's lock now; a held lock shows as a wait that
+// does not end.
+bool placementLockFree() {
+  auto probe = std::async(std::launch::async, [] { return LAST_PLACEMENT.get(); });
+  return probe.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+}
+
+TEST_F(PlacementFailures, NoWindowOrMonitorCallRunsUnderThePlacementLock) {
+  auto& main = app.addWindow("main");
+  main.sizes = {{440, 560}, {550, 700}};
+  std::vector<std::string> underLock;
+  main.onOp = [&](const std::string& op) {
+    if (!placementLockFree()) underLock.push_back(op);
+  };
+  monitors.onCall = main.onOp;
+  ASSERT_TRUE(position_overlay(app, "free", 10, 10).ok());
+  reapply_overlay_placement(main, 100, 100);
+  ASSERT_TRUE(begin_overlay_placement(app).ok());
+  EXPECT_TRUE(underLock.empty()) << underLock.front();
+  EXPECT_GE(main.ops.size(), 8u);
 }
 
 class Reapply : public PlacementFailures {};
