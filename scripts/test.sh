@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# Sets up, builds (test build, in build-test/) and runs every test: the program code against the
+# fakes, the X11 and Secret Service layers in a private session, the pages (Vitest, the page
+# build, the browser tests) and the integration tests on the real program.
+set -uo pipefail
+
+ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+BUILD=${SOTTOVOX_TEST_BUILD_DIR:-$ROOT/build-test}
+JOBS=$(nproc)
+
+"$ROOT/scripts/setup.sh" || exit 1
+cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSOTTOVOX_TEST_BUILD=ON >/dev/null || exit 1
+cmake --build "$BUILD" -j"$JOBS" || exit 1
+
+# Qt WebEngine cannot sandbox its pages as root; the tests run as whoever runs this script.
+if [ "$(id -u)" = 0 ]; then export QTWEBENGINE_DISABLE_SANDBOX=1; fi
+
+failed=()
+step() {
+  local name=$1
+  shift
+  echo
+  echo "==> $name"
+  if ! "$@"; then
+    failed+=("$name")
+  fi
+}
+
+has_tests() { ctest --test-dir "$BUILD" -N -L "$1" 2>/dev/null | grep -q "Total Tests: [1-9]"; }
+
+step "unit tests" ctest --test-dir "$BUILD" -L unit --output-on-failure -j"$JOBS"
+if has_tests x11; then
+  step "X11 and Secret Service tests" "$ROOT/scripts/with-session.sh" \
+    ctest --test-dir "$BUILD" -L x11 --output-on-failure
+fi
+step "page tests" bash -c 'cd "$1/web" && npm test' _ "$ROOT"
+step "page build" bash -c 'cd "$1/web" && npm run build' _ "$ROOT"
+if (cd "$ROOT/web" && node -e 'process.exit(require("./package.json").scripts?.["test:e2e"] ? 0 : 1)'); then
+  step "page browser tests" bash -c 'cd "$1/web" && npm run test:e2e' _ "$ROOT"
+fi
+if has_tests integration; then
+  step "integration tests" ctest --test-dir "$BUILD" -L integration --output-on-failure -j8
+fi
+
+echo
+if [ ${#failed[@]} -gt 0 ]; then
+  echo "FAILED: ${failed[*]}"
+  exit 1
+fi
+echo "All test groups passed."

@@ -1,0 +1,123 @@
+#include <QApplication>
+#include <QDir>
+#include <QTimer>
+
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+
+#include "shell/qt/app.h"
+#include "shell/qt/pages.h"
+#include "shell/qt/qt_shell.h"
+#include "shell/qt/services_install.h"
+#include "shell/qt/single_instance.h"
+
+namespace sv::shell::qt {
+
+namespace {
+
+[[noreturn]] void fatalSetup(const std::string& message) {
+  std::fprintf(stderr, "Failed to setup app: %s\n", message.c_str());
+  std::fflush(nullptr);
+  std::_Exit(101);
+}
+
+class QtBuilder : public Builder {
+ public:
+  QtBuilder(int argc, char** argv, platform::Platform platform)
+      : argc_(argc), argv_(argv), platform_(std::move(platform)) {}
+
+  void manage(std::type_index type, std::shared_ptr<void> value) override { state_[type] = std::move(value); }
+  void installSingleInstance(SecondInstanceHandler handler) override { secondInstance_ = std::move(handler); }
+  // The services record their installation; their commands arrive with the service layer.
+  void installStore() override { services_.push_back("store"); }
+  void installHotkeys(AppShortcutHandler handler) override {
+    services_.push_back("global-shortcut");
+    shortcuts_ = std::move(handler);
+  }
+  void installClipboard() override { services_.push_back("clipboard-manager"); }
+  void installFiles() override { services_.push_back("fs"); }
+  void installUpdater() override { services_.push_back("updater"); }
+  void installProcess() override { services_.push_back("process"); }
+  void installOpener(bool linkHandling) override {
+    services_.push_back("opener");
+    openerLinks_ = linkHandling;
+  }
+  void onWindowEvent(WindowEventHandler handler) override { windowEvents_ = std::move(handler); }
+  void setup(SetupHook hook) override { setup_ = std::move(hook); }
+  void invokeHandler(CommandHandler handler) override { commands_ = std::move(handler); }
+
+  Error run(config::ApplicationContext context) override;
+
+ private:
+  int argc_;
+  char** argv_;
+  platform::Platform platform_;
+  std::map<std::type_index, std::shared_ptr<void>> state_;
+  SecondInstanceHandler secondInstance_;
+  AppShortcutHandler shortcuts_;
+  WindowEventHandler windowEvents_;
+  SetupHook setup_;
+  CommandHandler commands_;
+  std::vector<std::string> services_;
+  bool openerLinks_ = false;
+};
+
+Error QtBuilder::run(config::ApplicationContext context) {
+  registerPageScheme();
+  QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+  QCoreApplication::setApplicationName(QString::fromStdString(context.identifier));
+  QCoreApplication::setApplicationVersion(QString::fromStdString(context.version));
+  // Lives until the process ends; the process never returns from here.
+  auto* application = new QApplication(argc_, argv_);
+  QApplication::setQuitOnLastWindowClosed(false);
+
+  std::unique_ptr<SingleInstance> guard;
+  if (secondInstance_) {
+    QString why;
+    const auto outcome = SingleInstance::acquire(QString::fromStdString(context.identifier),
+                                                 QCoreApplication::arguments(), QDir::currentPath(), guard, why);
+    if (outcome == SingleInstance::Outcome::HandedOver) {
+      std::fflush(nullptr);
+      std::_Exit(0);
+    }
+    if (outcome == SingleInstance::Outcome::Failed) return error("the single-instance guard failed: " + why.toStdString());
+  }
+
+  auto* app = new QtApp(std::move(context), std::move(platform_), std::move(state_));
+  app->setWindowEventHandler(std::move(windowEvents_));
+  app->setCommandHandler(std::move(commands_));
+  if (guard) {
+    guard->setHandler([app, handler = std::move(secondInstance_)](QStringList args, QString cwd) {
+      std::vector<std::string> list;
+      for (const auto& a : args) list.push_back(a.toStdString());
+      handler(*app, std::move(list), cwd.toStdString());
+    });
+    guard.release()->setParent(application);
+  }
+  if (shortcuts_ && app->platform().hotkeys) {
+    app->platform().hotkeys->setHandler([app, handler = shortcuts_](const platform::Hotkey& h, platform::ShortcutState s) {
+      handler(*app, h, s);
+    });
+  }
+
+  // When the loop is ready: the windows in their order, then the start-up hook.
+  QTimer::singleShot(0, application, [app, hook = std::move(setup_), services = services_, links = openerLinks_] {
+    if (auto created = app->createWindows(); !created) fatalSetup(created.error());
+    installServices(*app, services, links);
+    if (hook) {
+      if (auto done = hook(*app); !done) fatalSetup(done.error());
+    }
+  });
+  const int code = QApplication::exec();
+  std::fflush(nullptr);
+  std::_Exit(code);
+}
+
+}  // namespace
+
+std::unique_ptr<Builder> makeBuilder(int argc, char** argv, platform::Platform platform) {
+  return std::make_unique<QtBuilder>(argc, argv, std::move(platform));
+}
+
+}  // namespace sv::shell::qt

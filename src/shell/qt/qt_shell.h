@@ -1,0 +1,14 @@
+#pragma once
+// The Qt desktop shell: the builder that the composition root hands to the program code.
+
+#include <memory>
+
+#include "platform/platform.h"
+#include "shell/shell.h"
+
+namespace sv::shell::qt {
+
+// argc/argv must outlive the process (main's own are fine); the platform's layers likewise.
+std::unique_ptr<Builder> makeBuilder(int argc, char** argv, platform::Platform platform);
+
+}  // namespace sv::shell::qt
