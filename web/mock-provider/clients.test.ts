@@ -143,6 +143,26 @@ describe('completions', () => {
     expect(request.query).toEqual({});
   });
 
+  it.each([
+    ['groq', '/openai/v1/chat/completions', { authorization: 'Bearer key-123456' }, ['model', 'messages', 'temperature']],
+    ['openai', '/v1/chat/completions', { authorization: 'Bearer key-123456' }, ['model', 'messages', 'temperature']],
+    ['openrouter', '/chat/completions', { authorization: 'Bearer key-123456', 'http-referer': 'https://product.test', 'x-title': 'Sottovox' }, ['model', 'messages', 'temperature']],
+    ['sottovox', '/chat/completions', { authorization: 'Bearer key-123456', 'http-referer': 'https://product.test', 'x-title': 'Sottovox' }, ['model', 'messages', 'temperature']],
+    [
+      'anthropic',
+      '/v1/messages',
+      { 'x-api-key': 'key-123456', 'anthropic-version': '2023-06-01', 'anthropic-dangerous-direct-browser-access': 'true' },
+      ['model', 'max_tokens', 'messages', 'system', 'temperature'],
+    ],
+    ['gemini', '/v1beta/models/mock-model:generateContent', { 'x-goog-api-key': 'key-123456' }, ['contents', 'systemInstruction', 'generationConfig']],
+  ])('%s: the service receives %s with its headers and body keys in order', async (provider, path, headers, keys) => {
+    await requestCompletion({ ...base, provider, temperature: 0 }, { services, logDiagnostic: recordingLog().log });
+    const [request] = await recorded();
+    expect(request.path).toBe(path);
+    expect(request.headers).toMatchObject({ ...headers, 'content-type': 'application/json' });
+    expect(Object.keys(request.body as object)).toEqual(keys);
+  });
+
   it.each(allProviders.flatMap((p) => failures.map((key) => [p, key] as const)))('%s with %s falls back', async (provider, key) => {
     const log = recordingLog();
     const silent = { error: () => undefined };
@@ -175,6 +195,20 @@ describe('web answers', () => {
     });
     expect(await recorded()).toHaveLength(1);
     expect(log.entries).toEqual([]);
+  });
+
+  it.each([
+    ['groq', '/openai/v1/chat/completions', ['model', 'messages', 'temperature'], 'groq/compound-mini'],
+    ['openrouter', '/chat/completions', ['model', 'messages', 'temperature', 'plugins'], 'mock-model'],
+    ['sottovox', '/chat/completions', ['model', 'messages', 'temperature', 'plugins'], 'mock-model'],
+    ['anthropic', '/v1/messages', ['model', 'max_tokens', 'system', 'messages', 'tools'], 'mock-model'],
+    ['gemini', '/v1beta/models/mock-model:generateContent', ['contents', 'systemInstruction', 'tools'], undefined],
+  ])('%s: the search request reaches %s with its body keys in order', async (provider, path, keys, model) => {
+    await fetchAnswer({ ...question, provider, systemPrompt: 'Be brief.', temperature: 0.5 }, { services, logDiagnostic: recordingLog().log });
+    const [request] = await recorded();
+    expect(request.path).toBe(path);
+    expect(Object.keys(request.body as object)).toEqual(keys);
+    expect((request.body as { model?: string }).model).toBe(model);
   });
 
   it.each(searchable)('%s: a failed search is logged, then answered plainly', async (provider) => {
