@@ -30,6 +30,7 @@ import { pathToFileURL } from 'node:url';
 
 const maxBodyBytes = 30 * 1024 * 1024;
 const maxRecorded = 500;
+const maxConnections = 256;
 const defaultLifetimeMs = 15 * 60 * 1000;
 
 export const servicePrefixes = {
@@ -343,6 +344,7 @@ export function startMockProvider({ port = 0, lifetimeMs = defaultLifetimeMs } =
       if (size <= maxBodyBytes) handle(req, res, Buffer.concat(chunks));
     });
   });
+  server.maxConnections = maxConnections;
   server.on('connection', (socket) => {
     sockets.add(socket);
     socket.on('close', () => sockets.delete(socket));
