@@ -179,7 +179,7 @@ describe('listModels', () => {
     });
 
     it('aborts a model list that never comes after the limit', async () => {
-      vi.useFakeTimers();
+      vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout'] });
       const f = fakeFetch('never');
       const result = listModels('groq', 'k', ports(f));
       const settled = expect(result).rejects.toThrow('The service did not answer within 30 seconds');

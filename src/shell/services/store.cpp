@@ -128,6 +128,11 @@ Status StoreService::load(std::string_view name) {
   return withState(name, [](json&) {});
 }
 
+bool StoreService::loaded(std::string_view name) {
+  std::lock_guard lock(mutex_);
+  return files_.find(name) != files_.end();
+}
+
 Result<std::optional<json>> StoreService::get(std::string_view name, const std::string& key) {
   return withState(name, [&](json& s) {
     auto it = s.find(key);

@@ -38,6 +38,7 @@ class StoreService {
 
   // Loads the file into the shared state on its first use; later loads change nothing.
   Status load(std::string_view name);
+  bool loaded(std::string_view name);
 
   Result<std::optional<json>> get(std::string_view name, const std::string& key);
   Status set(std::string_view name, const std::string& key, json value);

@@ -3,6 +3,7 @@
 
 #include "config/permission_grants.h"
 #include "shell/services/files.h"
+#include "shell/services/opener.h"
 #include "shell/services/scope.h"
 #include "temp_folder.h"
 
@@ -133,6 +134,35 @@ TEST(OpenerScopeProgram, ACallThatNamesAProgramIsRefused) {
   auto refused = scope.admit("https://example.com", true);
   ASSERT_FALSE(refused);
   EXPECT_EQ(refused.error(), "Not allowed to open url https://example.com");
+}
+
+}  // namespace
+}  // namespace sv::services
+
+namespace sv::services {
+namespace {
+
+TEST(Opener, OnlyAdmittedAddressesReachTheLauncherAsTheyAre) {
+  const UrlScope scope(config::permissionGrants().openerAllow);
+  std::vector<std::string> launched;
+  const UrlLauncher recorder = [&](const std::string& url) {
+    launched.push_back(url);
+    return Status();
+  };
+  EXPECT_TRUE(openUrl(scope, recorder, "https://example.com/a b?c=$(reboot)"));
+  EXPECT_TRUE(openUrl(scope, recorder, "mailto:a@b.c?subject=x"));
+  EXPECT_EQ(openUrl(scope, recorder, "file:///etc/passwd").error(), "Not allowed to open url file:///etc/passwd");
+  EXPECT_EQ(openUrl(scope, recorder, "https://example.com", std::string("firefox")).error(),
+            "Not allowed to open url https://example.com");
+  EXPECT_EQ(launched, (std::vector<std::string>{"https://example.com/a b?c=$(reboot)", "mailto:a@b.c?subject=x"}));
+}
+
+TEST(Opener, ALauncherFailureReachesTheCaller) {
+  const UrlScope scope(config::permissionGrants().openerAllow);
+  auto failed = openUrl(scope, [](const std::string&) { return Status(error("xdg-open could not be started")); },
+                        "https://example.com");
+  ASSERT_FALSE(failed);
+  EXPECT_EQ(failed.error(), "xdg-open could not be started");
 }
 
 }  // namespace

@@ -1,0 +1,47 @@
+#pragma once
+// Helpers shared by the Qt side of the shell's services.
+
+#include <optional>
+#include <string>
+
+#include "common/result.h"
+#include "shell/qt/app.h"
+#include "shell/shell.h"
+
+class QWidget;
+
+namespace sv::shell::qt {
+
+class ShellView;
+
+// An argument of the page's call by its key; a missing one, or one of another type, fails with a
+// text that names the key and the command.
+Result<std::string> textArg(const Invocation& call, const char* key);
+std::optional<std::string> optionalTextArg(const Invocation& call, const char* key);
+bool flagArg(const Invocation& call, const char* key);
+
+// Answers a call from a result: its value, or its error text.
+void answer(const Invocation& call, const Status& status);
+void answer(const Invocation& call, const Result<json>& result);
+// null on success.
+Result<json> nullAnswer(const Status& status);
+
+// The window that made the call.
+ShellView* viewOf(const std::string& label);
+
+// Registration of each service's commands (one file each).
+void installStoreService(QtApp& app);
+void installFileService(QtApp& app);
+void installClipboardService(QtApp& app);
+void installOpenerService(QtApp& app, bool linkHandling);
+void installWindowService(QtApp& app);
+void installEventService(QtApp& app);
+void installAppService(QtApp& app);
+void installProcessService(QtApp& app);
+void installUpdaterService(QtApp& app);
+
+// Restarts the program: the single-instance guard is closed first, so the new process becomes
+// the one running instance; this process then ends.
+Status restartProgram(QtApp& app);  // returns only when it failed
+
+}  // namespace sv::shell::qt

@@ -1,0 +1,129 @@
+// The key-value store and file access, over the shell's plain services.
+
+#include <QStandardPaths>
+
+#include <memory>
+
+#include "shell/qt/services_common.h"
+#include "shell/services/files.h"
+#include "shell/services/store.h"
+#include "shell/services/updater.h"
+
+namespace sv::shell::qt {
+
+namespace {
+
+std::filesystem::path userFolder(QStandardPaths::StandardLocation kind, const std::string& identifier) {
+  return std::filesystem::path(QStandardPaths::writableLocation(kind).toStdString()) / identifier;
+}
+
+}  // namespace
+
+void installStoreService(QtApp& app) {
+  // One state per file for the whole process: every window's handles reach this one service.
+  auto store = std::make_shared<services::StoreService>(
+      userFolder(QStandardPaths::GenericConfigLocation, app.context().identifier));
+
+  using Op = std::function<Result<json>(services::StoreService&, const std::string& path, const Invocation&)>;
+  auto add = [&app, store](const char* command, Op op) {
+    app.addService(std::string("plugin:store|") + command, [store, op](QtApp&, Invocation call) {
+      auto path = textArg(call, "path");
+      if (!path) return answer(call, Status(Error{path.error()}));
+      answer(call, op(*store, *path, call));
+    });
+  };
+  const auto done = nullAnswer;
+  add("load", [done](auto& s, auto& path, auto&) { return done(s.load(path)); });
+  add("get_store", [](auto& s, auto& path, auto&) -> Result<json> {
+    return s.loaded(path) ? json(path) : json(nullptr);
+  });
+  add("get", [](auto& s, auto& path, auto& call) -> Result<json> {
+    auto key = textArg(call, "key");
+    if (!key) return Error{key.error()};
+    auto value = s.get(path, *key);
+    if (!value) return Error{value.error()};
+    return json{{"exists", value->has_value()}, {"value", value->value_or(json(nullptr))}};
+  });
+  add("set", [done](auto& s, auto& path, auto& call) -> Result<json> {
+    auto key = textArg(call, "key");
+    if (!key) return Error{key.error()};
+    auto it = call.args.find("value");
+    return done(s.set(path, *key, it == call.args.end() ? json(nullptr) : *it));
+  });
+  add("delete", [](auto& s, auto& path, auto& call) -> Result<json> {
+    auto key = textArg(call, "key");
+    if (!key) return Error{key.error()};
+    auto erased = s.erase(path, *key);
+    if (!erased) return Error{erased.error()};
+    return json(*erased);
+  });
+  add("has", [](auto& s, auto& path, auto& call) -> Result<json> {
+    auto key = textArg(call, "key");
+    if (!key) return Error{key.error()};
+    auto found = s.has(path, *key);
+    if (!found) return Error{found.error()};
+    return json(*found);
+  });
+  add("keys", [](auto& s, auto& path, auto&) -> Result<json> {
+    auto keys = s.keys(path);
+    if (!keys) return Error{keys.error()};
+    return json(*keys);
+  });
+  add("values", [](auto& s, auto& path, auto&) { return s.values(path); });
+  add("entries", [](auto& s, auto& path, auto&) { return s.entries(path); });
+  add("length", [](auto& s, auto& path, auto&) -> Result<json> {
+    auto n = s.length(path);
+    if (!n) return Error{n.error()};
+    return json(*n);
+  });
+  add("clear", [done](auto& s, auto& path, auto&) { return done(s.clear(path)); });
+  add("reset", [done](auto& s, auto& path, auto&) { return done(s.clear(path)); });  // no defaults are registered
+  add("save", [done](auto& s, auto& path, auto&) { return done(s.save(path)); });
+  add("reload", [done](auto& s, auto& path, auto&) { return done(s.reload(path)); });
+}
+
+void installFileService(QtApp& app) {
+  // "$APPLOCALDATA": the folder named after the identifier in the user's data folder.
+  auto scope = services::FileScope::create(userFolder(QStandardPaths::GenericDataLocation, app.context().identifier),
+                                           app.context().permissions.fsAllow);
+  if (!scope) {
+    const std::string why = scope.error();
+    for (const char* command : {"read_file", "write_file", "remove", "exists", "mkdir"})
+      app.addService(std::string("plugin:fs|") + command,
+                     [why](QtApp&, Invocation call) { call.respond(false, json(why)); });
+    return;
+  }
+  auto files = std::make_shared<services::FileService>(std::move(*scope));
+
+  using Op = std::function<Result<json>(services::FileService&, const std::string& path, const Invocation&)>;
+  auto add = [&app, files](const char* command, Op op) {
+    app.addService(std::string("plugin:fs|") + command, [files, op](QtApp&, Invocation call) {
+      auto path = textArg(call, "path");
+      if (!path) return answer(call, Status(Error{path.error()}));
+      answer(call, op(*files, *path, call));
+    });
+  };
+  const auto done = nullAnswer;
+  // Bytes travel as base64 text.
+  add("read_file", [](auto& f, auto& path, auto&) -> Result<json> {
+    auto bytes = f.read(path);
+    if (!bytes) return Error{bytes.error()};
+    return json(services::base64Encode(*bytes));
+  });
+  add("write_file", [done](auto& f, auto& path, auto& call) -> Result<json> {
+    auto data = textArg(call, "data");
+    if (!data) return Error{data.error()};
+    auto bytes = services::base64Decode(*data);
+    if (!bytes) return Error{"invalid args `data` for command `" + call.command + "`: expected base64 text"};
+    return done(f.write(path, *bytes, flagArg(call, "append")));
+  });
+  add("remove", [done](auto& f, auto& path, auto&) { return done(f.remove(path)); });
+  add("exists", [](auto& f, auto& path, auto&) -> Result<json> {
+    auto found = f.exists(path);
+    if (!found) return Error{found.error()};
+    return json(*found);
+  });
+  add("mkdir", [done](auto& f, auto& path, auto& call) { return done(f.mkdir(path, flagArg(call, "recursive"))); });
+}
+
+}  // namespace sv::shell::qt

@@ -1,0 +1,79 @@
+// The URL opener: its scope, the system's default handler, and the link handler in every page.
+
+#include <QApplication>
+#include <QFile>
+#include <QProcess>
+#include <QWebEngineScript>
+#include <QWebEngineScriptCollection>
+
+#include <cstdlib>
+#include <mutex>
+
+#include "build_settings.h"
+#include "shell/qt/services_common.h"
+#include "shell/qt/services_install.h"
+#include "shell/qt/services_link_script.h"
+
+namespace sv::shell::qt {
+
+namespace {
+
+std::mutex launcherMutex;
+
+services::UrlLauncher& launcherSlot() {
+  static services::UrlLauncher launcher;
+  return launcher;
+}
+
+Status launchWithSystemHandler(const std::string& url) {
+#if SOTTOVOX_TEST_BUILD
+  // The test build records the addresses instead when asked to, so no test opens a browser.
+  if (const char* record = std::getenv("SOTTOVOX_OPENER_RECORD"); record && *record) {
+    QFile file(QString::fromLocal8Bit(record));
+    if (!file.open(QIODevice::Append | QIODevice::WriteOnly)) return error("cannot record the address in " + std::string(record));
+    file.write(QByteArray::fromStdString(url + "\n"));
+    return {};
+  }
+#endif
+  // The address is one argument of the handler: nothing in it is read by a shell.
+  if (!QProcess::startDetached(QStringLiteral("xdg-open"), {QString::fromStdString(url)}))
+    return error("the system's handler for addresses (xdg-open) could not be started");
+  return {};
+}
+
+}  // namespace
+
+void setUrlLauncher(services::UrlLauncher launcher) {
+  std::lock_guard lock(launcherMutex);
+  launcherSlot() = std::move(launcher);
+}
+
+void installOpenerService(QtApp& app, bool linkHandling) {
+  auto scope = std::make_shared<services::UrlScope>(app.context().permissions.openerAllow);
+  app.addService("plugin:opener|open_url", [scope](QtApp&, Invocation call) {
+    auto url = textArg(call, "url");
+    if (!url) return answer(call, Status(Error{url.error()}));
+    services::UrlLauncher launcher;
+    {
+      std::lock_guard lock(launcherMutex);
+      launcher = launcherSlot() ? launcherSlot() : services::UrlLauncher(launchWithSystemHandler);
+    }
+    answer(call, services::openUrl(*scope, launcher, *url, optionalTextArg(call, "with")));
+  });
+
+  if (!linkHandling) return;
+  // The windows exist and their first documents are not created yet: the script runs in each.
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    auto* view = dynamic_cast<ShellView*>(w);
+    if (!view || !view->page()) continue;
+    QWebEngineScript script;
+    script.setName(QStringLiteral("sottovox-links"));
+    script.setInjectionPoint(QWebEngineScript::DocumentCreation);
+    script.setWorldId(QWebEngineScript::MainWorld);
+    script.setRunsOnSubFrames(false);
+    script.setSourceCode(QString::fromUtf8(kLinkHandlerScript));
+    view->page()->scripts().insert(script);
+  }
+}
+
+}  // namespace sv::shell::qt
