@@ -4,6 +4,9 @@
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstdio>
+
 #include "../../unit/hotkeys/test_app.h"
 #include "hotkeys/shortcuts.h"
 #include "main_loop.h"
@@ -197,6 +200,39 @@ TEST_F(X11Shortcuts, ReleaseWhileBindingsChangeDoesNotDeadlock) {
     }
     ASSERT_TRUE(waitFor(ShortcutState::Released, i + 1));
   }
+}
+
+// Restores the keyboard layout the display had.
+struct GermanLayout {
+  GermanLayout() {
+    std::array<char, 256> line{};
+    FILE* q = popen("setxkbmap -query | sed -n 's/^layout: *//p'", "r");
+    if (q != nullptr) {
+      if (fgets(line.data(), line.size(), q) != nullptr) previous = line.data();
+      pclose(q);
+    }
+    while (!previous.empty() && (previous.back() == '\n' || previous.back() == ' ')) previous.pop_back();
+    ok = !previous.empty() && std::system("setxkbmap de") == 0;
+  }
+  ~GermanLayout() {
+    if (!previous.empty()) std::system(("setxkbmap '" + previous + "'").c_str());
+  }
+  std::string previous;
+  bool ok = false;
+};
+
+// The pages record key positions: on a German keyboard the key labelled Y sits where KeyZ is.
+TEST_F(X11Shortcuts, KeyNamesMeanPositionsWhateverTheLayout) {
+  GermanLayout layout;
+  ASSERT_TRUE(layout.ok);
+  ASSERT_TRUE(hotkeys::update_hotkey(app, *mapping, "Alt+KeyZ").ok());
+  xdotool("key alt+z");  // the key labelled Z: KeyY's position
+  loop.pumpFor(200ms);
+  EXPECT_EQ(rawCount(ShortcutState::Pressed), 0u);
+  xdotool("keydown alt+y");
+  ASSERT_TRUE(waitFor(ShortcutState::Pressed, 1));
+  xdotool("keyup y alt");
+  ASSERT_TRUE(waitFor(ShortcutState::Released, 1));
 }
 
 TEST(X11ModifiersHeld, FollowsHeldKeys) {
