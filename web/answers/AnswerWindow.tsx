@@ -1,28 +1,154 @@
-// Placeholder answer page: hides its window when the shell asks it to close.
-import { useEffect } from 'react';
-import { listenEvent } from '../shell/bridge';
+// The separate answer window: follows the questions through "answer-pending" and "answer-ready",
+// shows the latest one at once, copies it, and closes by the question settings' rule.
+import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
+import { errorText } from '../ai/http';
+import { listenEvent, type Unlisten } from '../shell/bridge';
+import { logDiagnostic } from '../shell/diagnostics';
 import { useI18n } from '../shell/i18n';
+import { clipboard } from '../shell/services';
+import { openStore, readSetting, SETTINGS_FILE } from '../shell/store';
 import { currentWindow } from '../shell/window';
+import { AnswerBody } from './AnswerBody';
+import {
+  currentSelectionText,
+  isCopyShortcut,
+  isEmptySelection,
+  labelChooser,
+  readyAnswerText,
+  type AnswerState,
+} from './answerRecords';
+import { closeAnswerWindow, createCloseController, subscribeAnswers } from './answerWindowLogic';
+import { dragRegionAttribute, startDragOnPress } from './dragRegion';
+import { lastAnswerKey, questionModeKey } from './questionSettings';
+
+/** Sent by the back end after it cancelled a system close request on this window. */
+export const answerCloseRequestedEvent = 'answer-close-requested';
+/** How long "Copied" stays on the button. */
+export const copiedMarkMs = 1500;
+
+// The window's own handle on the settings, opened once with the page.
+const answerStore = openStore(SETTINGS_FILE);
+const loadQuestionMode = () => readSetting(answerStore, questionModeKey);
+
+// Keeps an event subscription that may complete after the page went away.
+function subscription(start: Promise<Unlisten>, active: () => boolean, stops: Unlisten[]): void {
+  void start
+    .then((stop) => {
+      if (active()) stops.push(stop);
+      else stop();
+    })
+    .catch(() => undefined);
+}
 
 export function AnswerWindow() {
   const { language } = useI18n();
+  const label = useMemo(() => labelChooser(language), [language]);
+  const [state, setState] = useState<AnswerState | null>(null);
+  const [copied, setCopied] = useState(false);
+  const copyText = useRef('');
+  const copiedTimer = useRef<ReturnType<typeof setTimeout>>();
+  const [controller] = useState(() =>
+    createCloseController({
+      loadSettings: loadQuestionMode,
+      isMinimized: () => currentWindow.isMinimized(),
+      closeWindow: (isCurrent) => closeAnswerWindow(currentWindow, loadQuestionMode, isCurrent),
+    }),
+  );
+
+  const clearCopied = useCallback(() => {
+    clearTimeout(copiedTimer.current);
+    setCopied(false);
+  }, []);
+
+  const copy = useCallback(async () => {
+    const text = copyText.current;
+    if (text === '') return;
+    try {
+      await clipboard.writeText(text);
+    } catch (error) {
+      void logDiagnostic({ area: 'question', message: `Copying the answer failed: ${errorText(error)}` });
+      return;
+    }
+    clearTimeout(copiedTimer.current);
+    setCopied(true);
+    copiedTimer.current = setTimeout(() => setCopied(false), copiedMarkMs);
+  }, []);
+
+  const requestClose = useCallback(() => {
+    void controller.requestClose().catch((error: unknown) => console.error('Closing the answer window failed:', error));
+  }, [controller]);
+
   useEffect(() => {
-    let stop: (() => void) | undefined;
     let active = true;
-    void listenEvent('answer-close-requested', () => {
-      void currentWindow.setSkipTaskbar(true).finally(() => currentWindow.hide());
-    }).then((unlisten) => {
-      if (active) stop = unlisten;
-      else unlisten();
+    const stops: Unlisten[] = [];
+    const endAnswers = subscribeAnswers({
+      listen: listenEvent,
+      readLast: () => readSetting(answerStore, lastAnswerKey),
+      onState: (next) => {
+        controller.presented();
+        copyText.current = readyAnswerText(next);
+        clearCopied();
+        setState(next);
+      },
     });
+    subscription(
+      currentWindow.onFocusChanged((focused) => void controller.onFocusChanged(focused).catch(() => undefined)),
+      () => active,
+      stops,
+    );
+    subscription(listenEvent(answerCloseRequestedEvent, requestClose), () => active, stops);
+
+    const onKey = (event: KeyboardEvent) => {
+      if (event.key === 'Escape') {
+        requestClose();
+      } else if (isCopyShortcut(event) && isEmptySelection(currentSelectionText())) {
+        event.preventDefault();
+        void copy();
+      }
+    };
+    window.addEventListener('keydown', onKey);
     return () => {
       active = false;
-      stop?.();
+      endAnswers();
+      for (const stop of stops.splice(0)) stop();
+      window.removeEventListener('keydown', onKey);
+      clearTimeout(copiedTimer.current);
     };
-  }, []);
+  }, [controller, copy, requestClose, clearCopied]);
+
+  const onPress = startDragOnPress(() => currentWindow.startDragging());
   return (
-    <div translate="no" className="h-full w-full bg-slate-950 p-4 text-slate-100" data-page="answer">
-      {language === 'de' ? 'Noch keine Antwort.' : 'No answer yet.'}
+    <div translate="no" data-page="answer" className="flex h-full w-full flex-col overflow-hidden bg-gray-950 text-gray-200">
+      <div
+        {...{ [dragRegionAttribute]: '' }}
+        onMouseDown={onPress}
+        className="flex shrink-0 items-center gap-2 border-b border-gray-800 px-4 py-2"
+      >
+        <span {...{ [dragRegionAttribute]: '' }} className="flex-1 select-none text-sm font-semibold tracking-wide text-cyan-300">
+          Sottovox
+        </span>
+        <button
+          type="button"
+          disabled={state?.status !== 'ready'}
+          title={label('Copy the whole answer (Ctrl+C)', 'Ganze Antwort kopieren (Strg+C)')}
+          onClick={() => void copy()}
+          className="rounded px-2 py-1 text-xs text-gray-300 hover:bg-white/10 disabled:cursor-default disabled:opacity-40 disabled:hover:bg-transparent"
+        >
+          {copied ? label('Copied', 'Kopiert') : label('Copy', 'Kopieren')}
+        </button>
+        <button
+          type="button"
+          title={label('Close', 'Schließen')}
+          aria-label={label('Close', 'Schließen')}
+          onClick={requestClose}
+          className="rounded px-2 py-1 text-xs text-gray-400 hover:bg-white/10 hover:text-gray-100"
+        >
+          ✕
+        </button>
+      </div>
+      <div className="min-h-0 flex-1 overflow-y-auto px-4 py-3">
+        <AnswerBody state={state} label={label} />
+      </div>
     </div>
   );
 }
