@@ -1,0 +1,128 @@
+// Everything the dictation logic needs from the outside world. The overlay page hands in the real
+// ones (bridge, store, files, microphone, providers, answer panel); tests hand in fakes.
+import type { CompletionRequest } from '../ai/chat';
+import type { QuestionModeSettings } from '../answers/questionSettings';
+import type { JsonArgs } from '../shell/bridge';
+import type { DiagnosticInput } from '../shell/diagnostics';
+import type { LocalFiles } from '../shell/services';
+import type { StoreHandle } from '../shell/store';
+import type { UiLanguage } from '../shell/translations';
+
+/** A monotonic clock with fractional milliseconds, the wall clock, and the timers of the page. */
+export interface ClockPort {
+  now(): number;
+  wallNow(): number;
+  setTimeout(fn: () => void, ms: number): unknown;
+  clearTimeout(handle: unknown): void;
+  setInterval(fn: () => void, ms: number): unknown;
+  clearInterval(handle: unknown): void;
+}
+
+export const pageClock: ClockPort = {
+  now: () => performance.now(),
+  wallNow: () => Date.now(),
+  setTimeout: (fn, ms) => globalThis.setTimeout(fn, ms),
+  clearTimeout: (handle) => globalThis.clearTimeout(handle as ReturnType<typeof globalThis.setTimeout>),
+  setInterval: (fn, ms) => globalThis.setInterval(fn, ms),
+  clearInterval: (handle) => globalThis.clearInterval(handle as ReturnType<typeof globalThis.setInterval>),
+};
+
+/** The part of MediaRecorder the recording uses. */
+export interface RecorderLike {
+  readonly state: 'inactive' | 'recording' | 'paused';
+  ondataavailable: ((event: { data: Blob }) => void) | null;
+  onstop: (() => void) | null;
+  start(timesliceMs: number): void;
+  stop(): void;
+}
+
+export interface AnalyserLike {
+  fftSize: number;
+  getByteTimeDomainData(target: Uint8Array): void;
+  getByteFrequencyData(target: Uint8Array): void;
+}
+
+export interface AudioContextLike {
+  readonly state: string;
+  createAnalyser(): AnalyserLike;
+  createMediaStreamSource(stream: MediaStream): { connect(node: AnalyserLike): unknown };
+  resume?(): Promise<void>;
+  close(): Promise<void>;
+}
+
+export interface MediaPort {
+  getUserMedia(constraints: MediaStreamConstraints): Promise<MediaStream>;
+  createRecorder(stream: MediaStream, options: { mimeType: string }): RecorderLike;
+  createAudioContext(): AudioContextLike;
+}
+
+export const browserMedia: MediaPort = {
+  getUserMedia: (constraints) => navigator.mediaDevices.getUserMedia(constraints),
+  createRecorder: (stream, options) => new MediaRecorder(stream, options) as unknown as RecorderLike,
+  createAudioContext: () => new AudioContext() as unknown as AudioContextLike,
+};
+
+/** The overlay window of this page. */
+export interface OverlayWindowPort {
+  show(): Promise<void>;
+  hide(): Promise<void>;
+}
+
+/** Speech to text of one recording: resolves to the transcript, rejects with the service's failure. */
+export type TranscribePort = (audio: Blob, apiKey: string, provider: string, vocabulary: string) => Promise<string>;
+
+/** One completion: never rejects, answers the fallback on any failure. */
+export type CompletePort = (request: CompletionRequest) => Promise<string>;
+
+/** The level drawing of the page: started at a dictation's start, stopped at its stop. */
+export interface VisualizerPort {
+  /** A fresh animation memory for the dictation that starts now. */
+  reset(): void;
+  /** Starts the draw loop on the analyser; a style id given here becomes the current style. */
+  start(analyser: AnalyserLike, style: string | undefined): void;
+  /** Cancels the pending frame and draws the idle line. */
+  stop(): void;
+}
+
+/** What the question flow reaches of the overlay page (the answer panel and the hand-off). */
+export interface AnswersPort {
+  isPanelOpen(): boolean;
+  collapseAnswerPanel(): Promise<void>;
+  /**
+   * Answers a spoken question. It removes the recording file, clears the busy flag and sets
+   * "Ready..." (or ends with a notice through `flashStatus`) itself.
+   */
+  askQuestion(
+    store: StoreHandle,
+    question: string,
+    file: string | null,
+    rawText: string,
+    settings: QuestionModeSettings,
+  ): Promise<void>;
+}
+
+export interface ConsolePort {
+  error(...args: unknown[]): void;
+  warn(...args: unknown[]): void;
+  info(...args: unknown[]): void;
+}
+
+export interface DictationPorts {
+  invoke(name: string, args?: JsonArgs): Promise<unknown>;
+  emit(name: string, payload?: unknown): Promise<void>;
+  store: StoreHandle;
+  files: Pick<LocalFiles, 'writeFile' | 'remove'>;
+  readClipboardText(): Promise<string>;
+  window: OverlayWindowPort;
+  media: MediaPort;
+  clock: ClockPort;
+  transcribe: TranscribePort;
+  complete: CompletePort;
+  logDiagnostic(entry: DiagnosticInput): Promise<void>;
+  /** The interface language at the moment of the call. */
+  language(): UiLanguage;
+  /** The placement chain at a dictation's start: positions the overlay and shows it while busy. */
+  placeOverlay(): Promise<void>;
+  visualizer: VisualizerPort;
+  console: ConsolePort;
+}

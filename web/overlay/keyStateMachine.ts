@@ -1,0 +1,241 @@
+// Push-to-talk gestures to one recording at a time: hold, tap to hands-free, hold latch, modifier
+// latch, the repeated-press guard, Escape while hands-free and the 30-minute limit.
+import { appDisplayName, appStylesKey, classifyApp, recentAppsKey, rememberRecentApp, type AppAssignment, type RecentApp } from '../ai/apps';
+import { autoStyleKey, normalizeStyles, styleExists, stylesKey } from '../ai/styles';
+import { readSetting, type StoreHandle } from '../shell/store';
+import {
+  activationSettingsKey,
+  formatHotkey,
+  holdLatchReached,
+  hotkeyModifiers,
+  normalizeActivation,
+  pressRepeatGuardMs,
+  recordingLimitMs,
+  releaseDecision,
+} from './activation';
+import type { AnswersPort } from './dictationPorts';
+import type { DictationCore } from './dictationState';
+
+export const globalShortcutKey = 'global-shortcut';
+export const livePreviewKey = 'live-preview';
+export const cancelFeatureId = 'cancel';
+
+/** What the key handling asks of the recording. */
+export interface RecordingControl {
+  startRecording(): Promise<void>;
+  stopRecording(): void;
+}
+
+export interface KeyStateMachine {
+  loadActivation(store: StoreHandle): Promise<void>;
+  handlePress(): Promise<void>;
+  handleRelease(): void;
+  handleCancel(): void;
+  /** The key part of the 100 ms tick, with the tick's time. */
+  checkKeyTimers(now: number): void;
+  enterHandsFree(): void;
+  leaveHandsFree(): void;
+}
+
+interface WindowAnswer {
+  exe?: unknown;
+  title?: unknown;
+  hwnd?: unknown;
+}
+
+async function readOr<T>(store: StoreHandle, key: string, fallback: T): Promise<unknown> {
+  try {
+    const value = await readSetting(store, key);
+    return value === undefined ? fallback : value;
+  } catch {
+    return fallback;
+  }
+}
+
+export function createKeyStateMachine(
+  core: DictationCore,
+  recording: RecordingControl,
+  answers: () => AnswersPort,
+): KeyStateMachine {
+  const { ports, flags, view } = core;
+
+  function bindEscape(wanted: boolean): void {
+    if (flags.escapeBound === wanted) return;
+    flags.escapeBound = wanted;
+    ports
+      .invoke('update_feature_shortcut', { id: cancelFeatureId, newShortcut: wanted ? 'Escape' : 'none' })
+      .catch((error: unknown) => ports.console.error('Esc shortcut:', error));
+  }
+
+  function enterHandsFree(): void {
+    view.set({ handsFreeShown: true, status: 'Hands-free' });
+    bindEscape(true);
+    core.emitQuietly('recording-state', { state: 'handsfree' });
+  }
+
+  function leaveHandsFree(): void {
+    view.set({ handsFreeShown: false });
+    bindEscape(false);
+  }
+
+  function toHandsFree(): void {
+    core.setKeyState('handsfree');
+    enterHandsFree();
+  }
+
+  function stop(): void {
+    core.setKeyState('idle');
+    recording.stopRecording();
+  }
+
+  async function captureForeground(dictation: number): Promise<void> {
+    const current = () => flags.dictation === dictation;
+    let answer: WindowAnswer | null = null;
+    try {
+      const found = await ports.invoke('foreground_app', {});
+      answer = found !== null && typeof found === 'object' ? (found as WindowAnswer) : null;
+    } catch {
+      return;
+    }
+    if (!current()) return;
+    flags.targetWindow = answer && typeof answer.hwnd === 'number' ? answer.hwnd : 0;
+
+    const store = ports.store;
+    const appStyles = await readOr(store, appStylesKey, []);
+    const autoStyle = await readOr(store, autoStyleKey, true);
+    const recent = await readOr(store, recentAppsKey, []);
+    const styles = normalizeStyles(await readOr(store, stylesKey, undefined));
+    if (!current()) return;
+
+    const exe = answer && typeof answer.exe === 'string' ? answer.exe : '';
+    const title = answer && typeof answer.title === 'string' ? answer.title : '';
+    const classified = classifyApp(answer ? { exe, title } : null, Array.isArray(appStyles) ? (appStyles as AppAssignment[]) : []);
+    if (!styleExists(classified.category, styles) || autoStyle === false) classified.category = 'other';
+    view.set({ styleSettings: styles, targetApp: classified });
+
+    if (exe !== '') {
+      try {
+        const list = Array.isArray(recent) ? (recent as RecentApp[]) : [];
+        await store.set(recentAppsKey, { value: rememberRecentApp(list, exe.toLowerCase(), appDisplayName(exe)) });
+        await store.save();
+      } catch {
+        // The recent list is a convenience of the settings page; the dictation goes on without it.
+      }
+    }
+  }
+
+  async function queryModifierLatch(t: number): Promise<void> {
+    if (flags.modifierQuery) return;
+    flags.modifierQuery = true;
+    let held = false;
+    try {
+      held = (await ports.invoke('modifiers_held', { modifiers: flags.hotkeyModifiers })) === true;
+    } catch {
+      held = false;
+    }
+    flags.modifierQuery = false;
+    if (core.keyState() !== 'deciding') return;
+    if (!held) {
+      stop();
+      return;
+    }
+    if (t - flags.releaseAt >= flags.activation.modifierLatchMs) toHandsFree();
+  }
+
+  async function beginDictation(now: number): Promise<void> {
+    if (answers().isPanelOpen()) {
+      await answers().collapseAnswerPanel();
+      // Another press may have started a dictation while the panel closed.
+      if (core.isBusy()) return;
+    }
+    flags.dictation += 1;
+    flags.pressAt = now;
+    flags.targetWindow = 0;
+    view.set({ targetApp: { category: 'other', name: '' } });
+    void captureForeground(flags.dictation).catch(() => undefined);
+    core.setKeyState('holding');
+    const started = recording.startRecording();
+    // A release that came while the panel was closing was not seen by the holding state: judge it now.
+    if (!flags.keyDown && core.keyState() === 'holding') handleRelease();
+    await started;
+  }
+
+  function handleRelease(): void {
+    flags.keyDown = false;
+    const state = core.keyState();
+    if (state === 'stopping') {
+      core.setKeyState('idle');
+      return;
+    }
+    if (state !== 'holding') return;
+    const now = ports.clock.now();
+    const held = now - flags.pressAt;
+    const busy = core.isBusy();
+    const a = flags.activation;
+    if (busy && releaseDecision(held, a) === 'latch') {
+      toHandsFree();
+    } else if (busy && a.mode === 'hybrid' && a.modifierLatchMs > 0 && flags.hotkeyModifiers.length > 0) {
+      core.setKeyState('deciding');
+      flags.releaseAt = now;
+      void queryModifierLatch(now);
+    } else {
+      stop();
+    }
+  }
+
+  return {
+    async loadActivation(store) {
+      const [activation, shortcut] = await Promise.all([
+        readSetting(store, activationSettingsKey),
+        readSetting(store, globalShortcutKey),
+      ]);
+      const livePreview = await readSetting(store, livePreviewKey);
+      const accelerator = typeof shortcut === 'string' ? shortcut : undefined;
+      flags.activation = normalizeActivation(activation);
+      flags.hotkeyModifiers = hotkeyModifiers(accelerator);
+      flags.readAlongOn = livePreview === true;
+      view.set({ hotkeyLabel: formatHotkey(accelerator, ports.language()) });
+    },
+
+    async handlePress() {
+      const now = ports.clock.now();
+      const repeat = flags.keyDown && now - flags.lastPressAt < pressRepeatGuardMs;
+      flags.lastPressAt = now;
+      if (repeat) return;
+      flags.keyDown = true;
+      const state = core.keyState();
+      if (state === 'deciding') {
+        core.setKeyState('holding');
+        return;
+      }
+      if (state === 'handsfree') {
+        core.setKeyState('stopping');
+        recording.stopRecording();
+        return;
+      }
+      if (core.isBusy()) return;
+      await beginDictation(now);
+    },
+
+    handleRelease,
+
+    handleCancel() {
+      if (!core.isBusy() || core.keyState() !== 'handsfree') return;
+      flags.discard = true;
+      stop();
+    },
+
+    checkKeyTimers(now) {
+      const state = core.keyState();
+      if (state === 'holding' && core.isBusy() && holdLatchReached(now - flags.pressAt, flags.activation)) {
+        toHandsFree();
+      } else if (state === 'deciding') {
+        void queryModifierLatch(now);
+      }
+      if (now - flags.recordingStartAt >= recordingLimitMs) stop();
+    },
+
+    enterHandsFree,
+    leaveHandsFree,
+  };
+}
