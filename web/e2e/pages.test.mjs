@@ -53,6 +53,24 @@ describe('window router', () => {
     await context.close();
   });
 
+  it('serves the page shell with its head in order and only the mount point in the body', async () => {
+    const { page, context } = await open({ label: 'settings' });
+    await page.waitForSelector('[data-page="settings"]', { state: 'attached' });
+    const head = await page.evaluate(() =>
+      [...document.head.children].map((el) => {
+        if (el.tagName === 'META') return el.getAttribute('charset') ? 'charset' : el.getAttribute('name');
+        if (el.tagName === 'LINK') return el.rel;
+        if (el.tagName === 'SCRIPT') return el.type === 'module' ? 'module script' : 'inline script';
+        return el.tagName.toLowerCase();
+      }),
+    );
+    assert.deepEqual(head, ['charset', 'icon', 'viewport', 'title', 'style', 'inline script', 'module script', 'stylesheet']);
+    assert.equal(await page.title(), 'Sottovox');
+    const icon = await page.evaluate(async () => (await fetch(document.querySelector('link[rel=icon]').href)).headers.get('content-type'));
+    assert.match(icon, /^image\/svg\+xml/);
+    await context.close();
+  });
+
   it('outside the shell shows "Init Error: " and reports the failed settings read', async () => {
     const { page, context } = await open({ label: undefined });
     await page.waitForSelector('text=/^Init Error: /');

@@ -20,7 +20,6 @@ export function WindowRouter({ readLabel = () => currentWindow.label }: { readLa
       setInitError(typeof message === 'string' && message !== '' ? message : String(error));
     }
     // Read once per page load: the router never changes page afterwards.
-    // eslint-disable-next-line react-hooks/exhaustive-deps
   }, []);
 
   if (initError !== null) {
