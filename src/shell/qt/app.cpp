@@ -181,7 +181,11 @@ class QtWindow : public Window {
   }
   Status setPosition(PhysicalPosition position) override {
     return onMain([&]() -> Status {
-      view_.move(toLogical(view_.screen(), QPoint(position.x, position.y)));
+      const QPoint logical = toLogical(view_.screen(), QPoint(position.x, position.y));
+      view_.move(logical);
+      // A hidden widget keeps a move to itself until it is shown; the native window follows now,
+      // so that the desktop and the program agree on where the window is.
+      if (!view_.isVisible() && view_.windowHandle()) view_.windowHandle()->setPosition(logical);
       return {};
     });
   }
@@ -228,6 +232,8 @@ ShellView::ShellView(QtApp& app, const config::WindowDefinition& def, QWebEngine
       skipTaskbar_(def.skipTaskbar) {
   window_ = std::make_unique<QtWindow>(*this);
   setWindowTitle(QString::fromStdString(def.title));
+  // The label as the X11 window role: desktop tools and tests tell the windows apart by it.
+  setWindowRole(QString::fromStdString(label_));
 
   Qt::WindowFlags flags = Qt::Window;
   if (!def.decorations) flags |= Qt::FramelessWindowHint;

@@ -1,0 +1,130 @@
+// What a user sees after start: the settings window shown and focused, the overlay and the
+// answer window hidden, each window with its defined properties, and every page served by the
+// program itself.
+import { after, before, describe, it } from 'node:test';
+import assert from 'node:assert/strict';
+import { Program, bridgeCall, sleep } from './lib/program.mjs';
+import { activeWindow, info, inputShapeRectangles, netWmStates, property } from './lib/x11.mjs';
+
+describe('start-up', () => {
+  let program;
+  let windows;
+  let pages;
+
+  before(async () => {
+    // A fake microphone: the permission check decides, not a prompt.
+    program = await Program.start({ env: { QTWEBENGINE_CHROMIUM_FLAGS: '--use-fake-device-for-media-stream' } });
+    windows = await program.windows();
+    pages = await program.pages();
+  });
+
+  after(async () => {
+    await program?.kill();
+  });
+
+  it('shows and focuses "settings" and keeps "main" and "answer" hidden', async () => {
+    assert.equal((await info(windows.settings)).mapState, 'IsViewable');
+    assert.equal((await info(windows.main)).mapState, 'IsUnMapped');
+    assert.equal((await info(windows.answer)).mapState, 'IsUnMapped');
+    assert.equal(await activeWindow(), windows.settings);
+    assert.equal(await pages.settings.client.evaluate('document.hasFocus()'), true);
+  });
+
+  it('loads every window\'s page from the program\'s own scheme', () => {
+    for (const label of ['main', 'settings', 'answer']) {
+      assert.equal(pages[label].url, 'sottovox://localhost/index.html', label);
+    }
+  });
+
+  const expected = [
+    // label, title, size, frame, above, skip taskbar, accepts focus
+    ['main', 'Sottovox', [440, 560], false, true, false, false],
+    ['settings', 'Settings', [900, 700], true, false, false, true],
+    ['answer', 'Sottovox', [520, 380], false, true, true, true],
+  ];
+  for (const [label, title, [width, height], framed, above, skipTaskbar, focusable] of expected) {
+    it(`gives "${label}" its title, size, frame and window-manager states`, async () => {
+      assert.equal(await property(windows[label], '_NET_WM_NAME'), `_NET_WM_NAME(UTF8_STRING) = "${title}"`);
+      const geometry = await info(windows[label]);
+      assert.deepEqual([geometry.width, geometry.height], [width, height]);
+      const motif = await property(windows[label], '_MOTIF_WM_HINTS');
+      // Flag 0x2 says the decorations field is set; 0 there means no frame at all.
+      const fields = motif.split('=')[1]?.split(',').map((s) => Number(s.trim())) ?? [];
+      assert.equal(!((fields[0] & 2) && fields[2] === 0), framed, `frame of ${label}: ${motif}`);
+      const states = await netWmStates(windows[label]);
+      assert.equal(states.includes('_NET_WM_STATE_ABOVE'), above, `above: ${states}`);
+      assert.equal(states.includes('_NET_WM_STATE_SKIP_TASKBAR'), skipTaskbar, `skip taskbar: ${states}`);
+      const hints = await property(windows[label], 'WM_HINTS');
+      assert.match(hints, new RegExp(`Client accepts input or input focus: ${focusable ? 'True' : 'False'}`));
+    });
+  }
+
+  it('lets clicks pass through "main" and keeps input on the other windows', async () => {
+    assert.equal(await inputShapeRectangles(windows.main), 0);
+    assert.ok((await inputShapeRectangles(windows.settings)) > 0);
+  });
+
+  it('keeps "answer" at least 320 x 200 and the others without a minimum', async () => {
+    assert.match(await property(windows.answer, 'WM_NORMAL_HINTS'), /minimum size: 320 by 200/);
+    assert.doesNotMatch(await property(windows.settings, 'WM_NORMAL_HINTS'), /minimum size/);
+  });
+
+  it('centres "settings" on the screen', async () => {
+    const g = await info(windows.settings);
+    assert.ok(Math.abs(g.x + g.width / 2 - 960) <= 40, `x ${g.x}`);
+    assert.ok(Math.abs(g.y + g.height / 2 - 540) <= 40, `y ${g.y}`);
+  });
+
+  it('places "main" at the bottom centre, 40 px above the screen\'s bottom edge', async () => {
+    const g = await info(windows.main);
+    assert.deepEqual([g.x, g.y], [(1920 - 440) / 2, 1080 - 560 - 40]);
+  });
+
+  it('serves the pages with their content types and the page shell for unknown paths', async () => {
+    const { client } = pages.settings;
+    const { frameTree } = await client.send('Page.getResourceTree');
+    assert.equal(frameTree.frame.mimeType, 'text/html');
+    const types = new Map(frameTree.resources.map((r) => [r.url.replace(/.*\./, '.'), r.mimeType]));
+    assert.equal(types.get('.js'), 'text/javascript');
+    assert.equal(types.get('.css'), 'text/css');
+    const shell = await client.evaluate(`new Promise((resolve) => {
+      const frame = document.createElement('iframe');
+      frame.onload = () => resolve(frame.contentDocument.documentElement.outerHTML.includes('id="root"'));
+      frame.src = '/no/such/page';
+      document.body.append(frame);
+    })`);
+    assert.equal(shell, true);
+  });
+
+  it('keeps every window on the program\'s own pages', async () => {
+    const { client } = pages.answer;
+    assert.equal(await client.evaluate('window.open("https://example.com/") === null'), true);
+    await client.evaluate('location.href = "https://example.com/"; true');
+    await sleep(1000);
+    assert.equal(await client.evaluate('location.href'), 'sottovox://localhost/index.html');
+  });
+
+  it('grants the microphone to the overlay\'s page only', async () => {
+    const ask = `navigator.mediaDevices.getUserMedia({ audio: true }).then(
+      (stream) => { stream.getTracks().forEach((t) => t.stop()); return 'granted'; },
+      (error) => error.name)`;
+    assert.equal(await pages.main.client.evaluate(ask), 'granted');
+    assert.equal(await pages.settings.client.evaluate(ask), 'NotAllowedError');
+    const camera = `navigator.mediaDevices.getUserMedia({ video: true }).then(() => 'granted', (e) => e.name)`;
+    assert.notEqual(await pages.main.client.evaluate(camera), 'granted');
+  });
+
+  it('answers the program\'s commands, refuses ungranted service commands and unknown names', async () => {
+    // Last: the test's own channel client takes the answer page's transport over.
+    const { client } = pages.answer;
+    assert.deepEqual(await bridgeCall(client, 'is_store_package'), { ok: true, value: false });
+    assert.deepEqual(await bridgeCall(client, 'no_such_command'), {
+      ok: false,
+      value: 'Command no_such_command not found',
+    });
+    assert.deepEqual(await bridgeCall(client, 'plugin:window|set_focus'), {
+      ok: false,
+      value: 'Command plugin:window|set_focus not allowed by ACL',
+    });
+  });
+});
