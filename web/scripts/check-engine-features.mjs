@@ -1,7 +1,7 @@
 // Fails the build when the emitted pages use CSS or JS that Chromium 102 (Qt WebEngine 6.4) lacks.
 // The build's target lowers syntax; this scan catches what no syntax lowering fixes: newer CSS
 // (in style sheets and in style strings inside scripts) and newer built-in APIs.
-import { readdirSync, readFileSync, statSync } from 'node:fs';
+import { readdirSync, readFileSync, realpathSync, statSync } from 'node:fs';
 import { join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
@@ -65,7 +65,9 @@ export function scanDir(root) {
   return findings;
 }
 
-if (process.argv[1] === fileURLToPath(import.meta.url)) {
+// Run as a command (not when imported by its tests); compared as real paths, so links do not hide it.
+const invoked = process.argv[1] ? realpathSync(process.argv[1]) : '';
+if (invoked === realpathSync(fileURLToPath(import.meta.url))) {
   const root = process.argv[2] ?? 'dist';
   const findings = scanDir(root);
   for (const f of findings) console.error(`${f.file}: ${f.what}: ${f.match}`);
