@@ -44,7 +44,7 @@ export interface FinishedRecording extends PaymentState {
   speechToText(): Promise<SpeechToTextChoice | null>;
 }
 
-type Phase = 'starting' | 'recording' | 'finishing' | 'done';
+type Phase = 'starting' | 'recording' | 'stopping' | 'finishing' | 'done';
 
 interface Archive {
   recorder: RecorderLike | null;
@@ -398,6 +398,7 @@ export function createRecordingController(core: DictationCore, hooks: RecordingH
     if (flags.starting) return;
     const s = session;
     if (!s || s.phase !== 'recording') return;
+    s.phase = 'stopping';
     halt(s);
     s.discard = flags.discard;
     const recorder = s.segmentRecorder;

@@ -1,0 +1,362 @@
+// Fakes for the dictation tests: a memory settings store, a microphone whose recorders the test
+// drives chunk by chunk, a window, a command bridge and the providers. Used with fake timers.
+import { vi } from 'vitest';
+import type { StoreHandle } from '../shell/store';
+import type { JsonArgs } from '../shell/bridge';
+import type { UiLanguage } from '../shell/translations';
+import { createDictationController, type DictationOptions } from './dictation';
+import type {
+  AnalyserLike,
+  AudioContextLike,
+  CompletePort,
+  DictationPorts,
+  MediaPort,
+  RecorderLike,
+  TranscribePort,
+} from './dictationPorts';
+
+export interface FakeStore extends StoreHandle {
+  data: Map<string, unknown>;
+  saves: Array<Record<string, unknown>>;
+  /** Operations ("get", "set", "save") and keys ("get:history-limit") that reject. */
+  failing: Set<string>;
+  log: string[];
+}
+
+export function fakeStore(initial: Record<string, unknown> = {}): FakeStore {
+  const data = new Map<string, unknown>(Object.entries(initial));
+  const saves: Array<Record<string, unknown>> = [];
+  const failing = new Set<string>();
+  const log: string[] = [];
+  const check = (op: string, key?: string) => {
+    log.push(key === undefined ? op : `${op}:${key}`);
+    if (failing.has(op) || (key !== undefined && failing.has(`${op}:${key}`))) {
+      return Promise.reject(new Error(`store ${op} failed`));
+    }
+    return undefined;
+  };
+  return {
+    path: 'settings.json',
+    data,
+    saves,
+    failing,
+    log,
+    get<T>(key: string) {
+      return (check('get', key) ?? Promise.resolve(data.has(key) ? ({ value: data.get(key) } as T) : undefined)) as Promise<T | undefined>;
+    },
+    set(key, value) {
+      return (check('set', key) ?? Promise.resolve().then(() => {
+        data.set(key, (value as { value: unknown }).value);
+      })) as Promise<void>;
+    },
+    delete(key) {
+      return (check('delete', key) ?? Promise.resolve(data.delete(key))) as Promise<boolean>;
+    },
+    save() {
+      return (check('save') ?? Promise.resolve().then(() => {
+        saves.push(Object.fromEntries(data));
+      })) as Promise<void>;
+    },
+    reload: () => Promise.resolve(),
+  };
+}
+
+/** A blob of n bytes. */
+export function bytes(n: number): Blob {
+  return new Blob([new Uint8Array(n)], { type: 'audio/webm' });
+}
+
+export class FakeRecorder implements RecorderLike {
+  state: 'inactive' | 'recording' | 'paused' = 'inactive';
+  ondataavailable: ((event: { data: Blob }) => void) | null = null;
+  onstop: (() => void) | null = null;
+  timeslice = 0;
+  /** Bytes handed over as the last chunk when the recorder stops. */
+  finalBytes = 0;
+  constructor(readonly stream: MediaStream, readonly mimeType: string) {}
+  start(timeslice: number): void {
+    this.timeslice = timeslice;
+    this.state = 'recording';
+  }
+  deliver(n: number): void {
+    this.ondataavailable?.({ data: bytes(n) });
+  }
+  stop(): void {
+    if (this.state === 'inactive') throw new Error('InvalidStateError');
+    this.state = 'inactive';
+    // Like the browser: the last data, then the stop event, each in a later task.
+    void Promise.resolve().then(() => {
+      if (this.finalBytes > 0) this.deliver(this.finalBytes);
+      this.onstop?.();
+    });
+  }
+}
+
+export class FakeTrack extends EventTarget {
+  stopped = false;
+  stop(): void {
+    this.stopped = true;
+  }
+  end(): void {
+    this.dispatchEvent(new Event('ended'));
+  }
+}
+
+export interface FakeMicrophone extends MediaPort {
+  recorders: FakeRecorder[];
+  requests: MediaStreamConstraints[];
+  tracks: FakeTrack[];
+  contexts: Array<AudioContextLike & { closed: boolean }>;
+  /** True while the fake input is loud; silence otherwise. */
+  loud: boolean;
+  /** Constraints that fail: "exact" (the chosen device), "default", or both. */
+  failing: Set<'exact' | 'default'>;
+  /** While set, opening the microphone waits for it. */
+  gate: Promise<void> | null;
+  /** Makes the next recorder creations throw, by timeslice: 1000 segment, 5000 archive (checked at start). */
+  failStart: Set<number>;
+  segment(): FakeRecorder;
+  segments(): FakeRecorder[];
+  archive(): FakeRecorder | undefined;
+}
+
+export function fakeMicrophone(): FakeMicrophone {
+  const mic: FakeMicrophone = {
+    recorders: [],
+    requests: [],
+    tracks: [],
+    contexts: [],
+    loud: true,
+    failing: new Set(),
+    failStart: new Set(),
+    gate: null,
+    async getUserMedia(constraints) {
+      mic.requests.push(constraints);
+      if (mic.gate) await mic.gate;
+      const exact = typeof constraints.audio === 'object';
+      if (mic.failing.has(exact ? 'exact' : 'default')) throw new DOMException('Requested device not found', 'NotFoundError');
+      const track = new FakeTrack();
+      mic.tracks.push(track);
+      return {
+        getTracks: () => [track],
+        getAudioTracks: () => [track],
+      } as unknown as MediaStream;
+    },
+    createRecorder(stream, options) {
+      const recorder = new FakeRecorder(stream, options.mimeType);
+      const start = recorder.start.bind(recorder);
+      recorder.start = (timeslice: number) => {
+        if (mic.failStart.has(timeslice)) throw new Error(`recorder ${timeslice} refused`);
+        start(timeslice);
+      };
+      mic.recorders.push(recorder);
+      return recorder;
+    },
+    createAudioContext() {
+      const analyser: AnalyserLike = {
+        fftSize: 2048,
+        getByteTimeDomainData(target) {
+          target.fill(128);
+          if (mic.loud) for (let i = 0; i < target.length; i += 2) target[i] = 200;
+        },
+        getByteFrequencyData(target) {
+          target.fill(0);
+        },
+      };
+      const context = {
+        state: 'running',
+        closed: false,
+        createAnalyser: () => analyser,
+        createMediaStreamSource: () => ({ connect: () => undefined }),
+        close: async () => {
+          context.closed = true;
+          context.state = 'closed';
+        },
+      };
+      mic.contexts.push(context);
+      return context;
+    },
+    segment() {
+      const list = mic.segments();
+      return list[list.length - 1];
+    },
+    segments: () => mic.recorders.filter((r) => r.timeslice === 1000),
+    archive: () => mic.recorders.find((r) => r.timeslice === 5000),
+  };
+  return mic;
+}
+
+export interface InvokeCall {
+  name: string;
+  args: JsonArgs;
+}
+
+export type CommandHandler = (args: JsonArgs) => unknown;
+
+export interface Harness {
+  ports: DictationPorts;
+  store: FakeStore;
+  mic: FakeMicrophone;
+  calls: InvokeCall[];
+  commands: Map<string, CommandHandler>;
+  emitted: Array<{ name: string; payload: unknown }>;
+  windowCalls: string[];
+  files: { writes: Array<{ path: string; size: number; append: boolean }>; removed: string[]; failWrites: number };
+  logs: Array<{ area: string; provider?: string; status?: number; message?: unknown }>;
+  consoleLines: string[];
+  transcribe: ReturnType<typeof vi.fn<TranscribePort>>;
+  complete: ReturnType<typeof vi.fn<CompletePort>>;
+  visualizer: string[];
+  language: { current: UiLanguage };
+  controller: ReturnType<typeof createDictationController>;
+  callsOf(name: string): InvokeCall[];
+}
+
+export interface HarnessOptions extends DictationOptions {
+  settings?: Record<string, unknown>;
+  /** Keys of the keyring by provider id; groq has a key unless told otherwise. */
+  keys?: Record<string, string>;
+}
+
+export function harness(options: HarnessOptions = {}): Harness {
+  const store = fakeStore(options.settings ?? {});
+  const mic = fakeMicrophone();
+  const calls: InvokeCall[] = [];
+  const keys = options.keys ?? { groq: 'gsk-test' };
+  const commands = new Map<string, CommandHandler>([
+    ['foreground_app', () => ({ exe: 'notepad.exe', title: 'Untitled', hwnd: 4242 })],
+    ['modifiers_held', () => false],
+    ['update_feature_shortcut', () => null],
+    ['type_text', () => 'type'],
+    ['secret_get', (args) => keys[String(args.name).replace(/-api-key$/, '')] ?? null],
+  ]);
+  const emitted: Array<{ name: string; payload: unknown }> = [];
+  const windowCalls: string[] = [];
+  const files = { writes: [] as Array<{ path: string; size: number; append: boolean }>, removed: [] as string[], failWrites: 0 };
+  const logs: Harness['logs'] = [];
+  const consoleLines: string[] = [];
+  const line = (...args: unknown[]) => consoleLines.push(args.map((a) => (a instanceof Error ? a.message : String(a))).join(' '));
+  const transcribe = vi.fn<TranscribePort>(async () => 'hello world');
+  const complete = vi.fn<CompletePort>(async (request) => request.fallbackText);
+  const visualizer: string[] = [];
+  const language = { current: 'en' as UiLanguage };
+
+  const ports: DictationPorts = {
+    invoke: async (name, args = {}) => {
+      calls.push({ name, args });
+      const handler = commands.get(name);
+      if (!handler) throw `command ${name} not found`;
+      return handler(args);
+    },
+    emit: async (name, payload) => {
+      emitted.push({ name, payload });
+    },
+    store,
+    files: {
+      async writeFile(path, data, opts) {
+        if (files.failWrites > 0) {
+          files.failWrites -= 1;
+          throw new Error('disk full');
+        }
+        files.writes.push({ path, size: data.length, append: opts?.append === true });
+      },
+      async remove(path) {
+        files.removed.push(path);
+      },
+    },
+    readClipboardText: async () => '',
+    window: {
+      show: async () => {
+        windowCalls.push('show');
+      },
+      hide: async () => {
+        windowCalls.push('hide');
+      },
+    },
+    media: mic,
+    clock: {
+      now: () => Date.now(),
+      wallNow: () => Date.now(),
+      setTimeout: (fn, ms) => setTimeout(fn, ms),
+      clearTimeout: (h) => clearTimeout(h as ReturnType<typeof setTimeout>),
+      setInterval: (fn, ms) => setInterval(fn, ms),
+      clearInterval: (h) => clearInterval(h as ReturnType<typeof setInterval>),
+    },
+    transcribe,
+    complete,
+    logDiagnostic: async (entry) => {
+      logs.push(entry);
+    },
+    language: () => language.current,
+    placeOverlay: async () => {
+      windowCalls.push('place');
+    },
+    visualizer: {
+      reset: () => visualizer.push('reset'),
+      start: (_a, style) => visualizer.push(`start:${style ?? ''}`),
+      stop: () => visualizer.push('stop'),
+    },
+    console: { error: line, warn: line, info: line },
+  };
+  const controller = createDictationController(ports, options);
+  return {
+    ports,
+    store,
+    mic,
+    calls,
+    commands,
+    emitted,
+    windowCalls,
+    files,
+    logs,
+    consoleLines,
+    transcribe,
+    complete,
+    visualizer,
+    language,
+    controller,
+    callsOf: (name) => calls.filter((c) => c.name === name),
+  };
+}
+
+/** Lets pending promise work run without moving the clock. */
+export async function flush(): Promise<void> {
+  await vi.advanceTimersByTimeAsync(0);
+}
+
+export const t0 = 1_767_621_787_123;
+
+export interface Deferred<T> {
+  promise: Promise<T>;
+  resolve(value: T): void;
+  reject(reason: unknown): void;
+}
+
+export function deferred<T = void>(): Deferred<T> {
+  let resolve!: (value: T) => void;
+  let reject!: (reason: unknown) => void;
+  const promise = new Promise<T>((res, rej) => {
+    resolve = res;
+    reject = rej;
+  });
+  return { promise, resolve, reject };
+}
+
+/**
+ * Speaks one dictation by holding the key: every text but the last fills a segment that is cut at
+ * 90 s, the last is the final part. The transcripts come back in cut order.
+ */
+export async function holdAndSpeak(h: Harness, texts: readonly string[], segmentBytes = 1000): Promise<void> {
+  const queue = [...texts];
+  h.transcribe.mockImplementation(async () => queue.shift() ?? '');
+  void h.controller.handlePress();
+  await flush();
+  for (let i = 0; i < texts.length - 1; i++) {
+    h.mic.segment().deliver(segmentBytes);
+    await vi.advanceTimersByTimeAsync(90_000);
+  }
+  h.mic.segment().finalBytes = segmentBytes;
+  await vi.advanceTimersByTimeAsync(1000);
+  h.controller.handleRelease();
+  await flush();
+}
