@@ -302,7 +302,7 @@ describe('transcription attempts', () => {
 });
 
 describe('speech-to-text provider order', () => {
-  test.each([
+  test.each<{ selected: string | undefined; keys: Record<string, string>; provider: string | null }>([
     { selected: undefined, keys: { groq: 'g', openai: 'o', sottovox: 's', openrouter: 'r' }, provider: 'groq' },
     { selected: 'openai', keys: { groq: 'g', openai: 'o' }, provider: 'groq' },
     { selected: 'anthropic', keys: { openai: 'o', anthropic: 'a', gemini: 'm' }, provider: 'openai' },
@@ -320,7 +320,7 @@ describe('speech-to-text provider order', () => {
       expect(h.controller.view.get().status).toBe('No API Key found! Open Settings.');
       expect(h.logs).toEqual([]);
     } else {
-      expect(h.transcribe.mock.calls[0].slice(1, 3)).toEqual([(keys as Record<string, string>)[provider], provider]);
+      expect(h.transcribe.mock.calls[0].slice(1, 3)).toEqual([keys[provider], provider]);
     }
   });
 
