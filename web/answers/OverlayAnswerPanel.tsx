@@ -1,0 +1,35 @@
+// The answer panel as the overlay page draws it from the question flow's view: nothing while no
+// answer is shown, otherwise the panel with the flow's copy and close.
+import { useMemo } from 'react';
+import type { UiLanguage } from '../shell/translations';
+import { labelChooser } from './answerRecords';
+import { AnswerPanel, type OverlaySide } from './AnswerPanel';
+import { useAnswerPanelView, type QuestionFlow } from './questionFlow';
+
+export interface OverlayAnswerPanelProps {
+  flow: QuestionFlow;
+  anchor: OverlaySide;
+  opacity: number;
+  language: UiLanguage;
+  /** Moves the overlay window; the page's own window unless a test hands in another. */
+  startDragging?: () => Promise<void>;
+}
+
+export function OverlayAnswerPanel({ flow, anchor, opacity, language, startDragging }: OverlayAnswerPanelProps) {
+  const view = useAnswerPanelView(flow);
+  const label = useMemo(() => labelChooser(language), [language]);
+  if (!view.state) return null;
+  return (
+    <AnswerPanel
+      state={view.state}
+      from={view.startSize}
+      anchor={anchor}
+      opacity={opacity}
+      label={label}
+      copied={view.copied}
+      onCopy={() => void flow.copyShownAnswer()}
+      onClose={() => void flow.collapseAnswerPanel()}
+      startDragging={startDragging}
+    />
+  );
+}
