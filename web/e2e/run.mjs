@@ -5,17 +5,23 @@ import { existsSync, readdirSync, statSync } from 'node:fs';
 import { join } from 'node:path';
 import { distRoot, webRoot } from './harness.mjs';
 
-const SOURCES = ['index.html', 'main.tsx', 'vite.config.ts', 'tailwind.config.js', 'postcss.config.js', 'shell', 'overlay', 'ai', 'answers', 'settings', 'help'];
+// Everything under web/ that the build reads; tests, results and dependencies do not count.
+const SKIP = new Set(['node_modules', 'dist', 'e2e', 'test-results', '.git']);
+const SOURCE = /\.(?:tsx?|jsx?|mjs|css|html|json|svg)$/;
 
-function newest(path) {
-  if (!existsSync(path)) return 0;
-  const st = statSync(path);
-  if (!st.isDirectory()) return st.mtimeMs;
-  return readdirSync(path).reduce((m, name) => Math.max(m, newest(join(path, name))), st.mtimeMs);
+function newest(dir) {
+  let latest = 0;
+  for (const entry of readdirSync(dir, { withFileTypes: true })) {
+    if (SKIP.has(entry.name)) continue;
+    const path = join(dir, entry.name);
+    if (entry.isDirectory()) latest = Math.max(latest, newest(path));
+    else if (SOURCE.test(entry.name) && !/\.test\.[jt]sx?$/.test(entry.name)) latest = Math.max(latest, statSync(path).mtimeMs);
+  }
+  return latest;
 }
 
 const builtAt = existsSync(join(distRoot, 'index.html')) ? statSync(join(distRoot, 'index.html')).mtimeMs : 0;
-const sourcesAt = Math.max(...SOURCES.map((s) => newest(join(webRoot, s))));
+const sourcesAt = newest(webRoot);
 if (builtAt === 0 || sourcesAt > builtAt) {
   const b = spawnSync('npm', ['run', 'build'], { cwd: webRoot, stdio: 'inherit' });
   if (b.status !== 0) process.exit(b.status ?? 1);
