@@ -343,19 +343,23 @@ export function deferred<T = void>(): Deferred<T> {
 }
 
 /**
- * Speaks one dictation by holding the key: every text but the last fills a segment that is cut at
- * 90 s, the last is the final part. The transcripts come back in cut order.
+ * Speaks one dictation by holding the key: every part but the last fills a segment that is cut at
+ * 90 s, the last is the final part. Segment i carries 1000 + i bytes, and the transcript of a
+ * segment is its part; an Error part fails every attempt.
  */
-export async function holdAndSpeak(h: Harness, texts: readonly string[], segmentBytes = 1000): Promise<void> {
-  const queue = [...texts];
-  h.transcribe.mockImplementation(async () => queue.shift() ?? '');
+export async function holdAndSpeak(h: Harness, parts: ReadonlyArray<string | Error>): Promise<void> {
+  h.transcribe.mockImplementation(async (audio) => {
+    const part = parts[audio.size - 1000];
+    if (part instanceof Error) throw part;
+    return part ?? '';
+  });
   void h.controller.handlePress();
   await flush();
-  for (let i = 0; i < texts.length - 1; i++) {
-    h.mic.segment().deliver(segmentBytes);
+  for (let i = 0; i < parts.length - 1; i++) {
+    h.mic.segment().deliver(1000 + i);
     await vi.advanceTimersByTimeAsync(90_000);
   }
-  h.mic.segment().finalBytes = segmentBytes;
+  h.mic.segment().finalBytes = 1000 + parts.length - 1;
   await vi.advanceTimersByTimeAsync(1000);
   h.controller.handleRelease();
   await flush();

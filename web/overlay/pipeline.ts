@@ -31,7 +31,12 @@ export const notices = Object.freeze({
   someFailedHistoryOff: 'Some parts could not be transcribed. History is off, so the recording was not kept.',
   someFailedNotSaved: 'Some parts could not be transcribed, and the recording could not be saved.',
   audioInHistory: 'The audio is in History.',
-  paymentRequired: 'The speech-to-text provider asks for payment (HTTP 402).',
+});
+
+/** Our own words for a 402 answer that brought none; chosen by language where the notice is made. */
+export const paymentRequiredText: Readonly<Record<UiLanguage, string>> = Object.freeze({
+  en: 'The speech-to-text provider asks for payment (HTTP 402).',
+  de: 'Der Spracherkennungs-Anbieter verlangt eine Zahlung (HTTP 402).',
 });
 
 export const clipboardNotice: Readonly<Record<UiLanguage, string>> = Object.freeze({
@@ -57,13 +62,13 @@ export const paymentMessageMax = 140;
 export function paymentNotice(message: string, language: UiLanguage): string {
   const m = message.replace(/\s+/g, ' ').trim();
   const own = m !== '' && !/^Speech recognition error \d+$/.test(m);
-  let head = own ? m : notices.paymentRequired;
+  let head = own ? m : paymentRequiredText[language];
   if (own && m.length > paymentMessageMax) {
     let cut = m.slice(0, paymentMessageMax - 3);
     if (/[\uD800-\uDBFF]$/.test(cut)) cut = cut.slice(0, -1);
     head = `${cut}…`;
   }
-  return `${own ? head : translateUiText(head, language)} · ${translateUiText(notices.audioInHistory, language)}`;
+  return `${head} · ${translateUiText(notices.audioInHistory, language)}`;
 }
 
 /** The failure notice that tells the truth about where the audio went. */
