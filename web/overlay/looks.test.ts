@@ -1,8 +1,10 @@
 import { describe, expect, it } from 'vitest';
+import { fakeStore } from './dictationTesting';
 import {
   allOverlayElements,
   boxRows,
   clampOverlayOpacity,
+  createLooksState,
   normalizeOverlayElements,
   overlaySideLayout,
   recordingBoxStyle,
@@ -70,5 +72,25 @@ describe('recording box', () => {
     ['warning due but switched off', { ...base, handsFree: true, elapsedMs: 1_740_000, elements: { ...allOverlayElements(), warning: false } }, { warning: false }],
   ])('%s', (_name, inputs, expected) => {
     expect(boxRows(inputs)).toMatchObject(expected);
+  });
+});
+
+describe('following the looks settings', () => {
+  it('reads both keys through the normalisers; broadcasts replace them', async () => {
+    const looks = createLooksState();
+    await looks.loadStored(fakeStore({ 'overlay-opacity': 0.05, 'overlay-elements': { hints: false } }));
+    expect(looks.get()).toEqual({ opacity: 0.1, elements: { ...allOverlayElements(), hints: false } });
+    looks.applyOpacityEvent({ value: 'x' });
+    looks.applyElementsEvent({ value: null });
+    expect(looks.get()).toEqual({ opacity: 0.8, elements: allOverlayElements() });
+  });
+
+  it('a broadcast that arrived before the read wins; a failed read keeps what is shown', async () => {
+    const looks = createLooksState();
+    looks.applyOpacityEvent({ value: 0.3 });
+    const store = fakeStore({ 'overlay-opacity': 0.9, 'overlay-elements': { frame: false } });
+    store.failing.add('get:overlay-elements');
+    await looks.loadStored(store);
+    expect(looks.get()).toEqual({ opacity: 0.3, elements: allOverlayElements() });
   });
 });

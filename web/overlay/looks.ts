@@ -144,3 +144,73 @@ export function boxRows({ elements, handsFree, readAlongText, targetName, elapse
   };
   return { ...rows, column: rows.statusLine || rows.hints || rows.readAlong || rows.target || rows.warning };
 }
+
+// --- Following the settings ---------------------------------------------------------------------
+
+export interface OverlayLooks {
+  opacity: number;
+  elements: OverlayElements;
+}
+
+export interface LooksState {
+  get(): OverlayLooks;
+  subscribe(listener: () => void): () => void;
+  /** "overlay-opacity-changed" */
+  applyOpacityEvent(payload: unknown): void;
+  /** "overlay-elements-changed" */
+  applyElementsEvent(payload: unknown): void;
+  /** Reads both keys once (window "main"); a failed read keeps what is shown. */
+  loadStored(store: { get<T>(key: string): Promise<T | undefined> }): Promise<void>;
+}
+
+function payloadValue(payload: unknown): unknown {
+  return payload !== null && typeof payload === 'object' ? (payload as { value?: unknown }).value : undefined;
+}
+
+export function createLooksState(): LooksState {
+  let looks: OverlayLooks = { opacity: defaultOverlayOpacity, elements: allOverlayElements() };
+  // A broadcast that arrives before the stored value was read is newer than it.
+  const arrived = { opacity: false, elements: false };
+  const listeners = new Set<() => void>();
+  const update = (change: Partial<OverlayLooks>) => {
+    looks = { ...looks, ...change };
+    for (const listener of [...listeners]) listener();
+  };
+  const setOpacity = (value: unknown) => update({ opacity: clampOverlayOpacity(value) });
+  const setElements = (value: unknown) => update({ elements: normalizeOverlayElements(value) });
+  const read = async (
+    store: { get<T>(key: string): Promise<T | undefined> },
+    key: string,
+    which: keyof typeof arrived,
+    apply: (value: unknown) => void,
+  ) => {
+    let stored: unknown;
+    try {
+      stored = await store.get(key);
+    } catch {
+      return; // the default stays
+    }
+    if (!arrived[which]) apply(payloadValue(stored));
+  };
+  return {
+    get: () => looks,
+    subscribe(listener) {
+      listeners.add(listener);
+      return () => {
+        listeners.delete(listener);
+      };
+    },
+    applyOpacityEvent(payload) {
+      arrived.opacity = true;
+      setOpacity(payloadValue(payload));
+    },
+    applyElementsEvent(payload) {
+      arrived.elements = true;
+      setElements(payloadValue(payload));
+    },
+    async loadStored(store) {
+      await read(store, overlayOpacityKey, 'opacity', setOpacity);
+      await read(store, overlayElementsKey, 'elements', setElements);
+    },
+  };
+}
