@@ -144,7 +144,10 @@ export function createKeyStateMachine(
 
   async function beginDictation(now: number): Promise<void> {
     if (answers().isPanelOpen()) {
-      await answers().collapseAnswerPanel();
+      // A panel that does not close must not keep the user from dictating.
+      await answers()
+        .collapseAnswerPanel()
+        .catch((error: unknown) => ports.console.error('Closing the answer panel failed:', error));
       // Another press may have started a dictation while the panel closed.
       if (core.isBusy()) return;
     }
