@@ -244,6 +244,25 @@ describe('presses while a dictation is busy', () => {
   });
 });
 
+describe('a release while the answer panel closes', () => {
+  test('is judged once the recording has started: a tap latches', async () => {
+    let closed: () => void = () => undefined;
+    const h = harness({
+      answers: () => ({
+        isPanelOpen: () => true,
+        collapseAnswerPanel: () => new Promise<void>((resolve) => (closed = resolve)),
+        askQuestion: async () => undefined,
+      }),
+    });
+    await play(h, 'press@0 release@200');
+    expect(h.mic.requests).toHaveLength(0);
+    closed();
+    await flush();
+    expect(h.controller.keyState()).toBe('handsfree');
+    expect(h.mic.segment().state).toBe('recording');
+  });
+});
+
 describe('the microphone still opening', () => {
   test('a tap before the microphone opened still switches to hands-free', async () => {
     const h = await setup();

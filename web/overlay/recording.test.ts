@@ -331,3 +331,29 @@ describe('speech-to-text provider order', () => {
     expect(h.callsOf('secret_get').filter((c) => c.args.name === 'groq-api-key').length).toBe(2);
   });
 });
+
+describe('one recording at a time', () => {
+  test('late work of a discarded recording does not reach the next one', async () => {
+    const h = harness();
+    let rejectLate: (reason: unknown) => void = () => undefined;
+    h.transcribe.mockImplementationOnce(() => new Promise((_, reject) => (rejectLate = reject)));
+    await startHolding(h);
+    await vi.advanceTimersByTimeAsync(300);
+    h.controller.handleRelease(); // tap: hands-free
+    h.mic.segment().deliver(1000);
+    await vi.advanceTimersByTimeAsync(90_000);
+    expect(h.transcribe).toHaveBeenCalledTimes(1);
+    void h.controller.handleFeatureHotkey('cancel');
+    await vi.advanceTimersByTimeAsync(1000);
+    expect(h.controller.isBusy()).toBe(false);
+
+    const statuses: string[] = [];
+    h.controller.view.subscribe(() => statuses.push(h.controller.view.get().status));
+    await holdAndSpeak(h, ['fresh text']);
+    rejectLate(new TranscriptionError('Out of credit', 402));
+    await vi.advanceTimersByTimeAsync(5000);
+    expect(h.callsOf('type_text')[0].args.text).toBe('fresh text');
+    expect(statuses.some((s) => s.includes('Out of credit'))).toBe(false);
+    expect(h.controller.view.get().status).toBe('Ready...');
+  });
+});
