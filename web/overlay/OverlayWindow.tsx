@@ -1,7 +1,12 @@
-// Placeholder overlay page: draws nothing of its own, so the transparent window stays empty.
-import { useI18n } from '../shell/i18n';
+// The overlay page of window "main": the dictation box, the answer panel and the placement frame.
+import { useState } from 'react';
+import { currentWindow } from '../shell/window';
+import { OverlayPage } from './components/OverlayPage';
+import { overlayRuntime } from './startupRuntime';
+
+const startDragging = () => currentWindow.startDragging();
 
 export function OverlayWindow() {
-  useI18n();
-  return <div translate="no" data-page="overlay" />;
+  const [runtime] = useState(overlayRuntime);
+  return <OverlayPage runtime={runtime} startDragging={startDragging} />;
 }
