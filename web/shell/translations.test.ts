@@ -4,8 +4,8 @@ import { reverseUiTranslations, translateCore, translateUiText, uiLabels, uiTran
 describe('uiTranslations', () => {
   const rows = Object.entries(uiTranslations);
 
-  it('holds 115 rows: the base table then the overlay, question and provider texts', () => {
-    expect(rows).toHaveLength(115);
+  it('holds 117 rows: the base table then the overlay, question, provider and failed-dictation texts', () => {
+    expect(rows).toHaveLength(117);
     expect(rows[0][0]).toBe('Feature Toggle Shortcuts');
     expect(rows[88][0]).toBe('Other');
     expect(rows[89][0]).toBe('Waking mic...');

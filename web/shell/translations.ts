@@ -140,6 +140,8 @@ const addedTranslations: ReadonlyArray<readonly [string, string]> = [
   ['Some parts could not be transcribed. The full audio is in History.', 'Einige Teile konnten nicht erkannt werden. Das komplette Audio liegt im Verlauf.'],
   ['Transcription failed. The audio is saved in History.', 'Erkennung fehlgeschlagen. Das Audio liegt im Verlauf.'],
   ['The audio is in History.', 'Das Audio liegt im Verlauf.'],
+  ['Transcription failed. History is off, so the recording was not kept.', 'Erkennung fehlgeschlagen. Der Verlauf ist ausgeschaltet, die Aufnahme wurde nicht behalten.'],
+  ['Transcription failed, and the recording could not be saved.', 'Erkennung fehlgeschlagen, und die Aufnahme konnte nicht gespeichert werden.'],
 ];
 
 function buildTable(rows: ReadonlyArray<readonly [string, string]>): Readonly<Record<string, string>> {
