@@ -5,6 +5,8 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <vector>
@@ -118,19 +120,19 @@ struct X11InputSimulator::Impl {
   }
 
   // The key (and whether Shift goes with it) that types the keysym, binding a spare key if need be.
-  sv::Result<Stroke> strokeFor(KeySym sym, char32_t cp) {
+  sv::Result<Stroke> strokeFor(KeySym sym, char32_t cp, const SpareKeys::NextUse& nextUse = nullptr) {
     auto it = layout.find(sym);
     if (it != layout.end()) return it->second;
     if (!spare) spare.emplace(dpy);
-    if (std::optional<KeyCode> code = spare->bind(sym)) return Stroke{*code, false};
+    if (std::optional<KeyCode> code = spare->bind(sym, nextUse)) return Stroke{*code, false};
     char text[64];
     std::snprintf(text, sizeof text, "no free key to type U+%04X", static_cast<unsigned>(cp));
     return error(text);
   }
 
-  sv::Status typeOne(char32_t cp) {
+  sv::Status typeOne(char32_t cp, const SpareKeys::NextUse& nextUse) {
     const KeySym sym = keysymOf(cp);
-    sv::Result<Stroke> stroke = strokeFor(sym, cp);
+    sv::Result<Stroke> stroke = strokeFor(sym, cp, nextUse);
     if (!stroke) return error(stroke.error());
     std::optional<KeyCode> shift;
     if (stroke->shift) {
@@ -174,8 +176,18 @@ X11InputSimulator::~X11InputSimulator() {
 }
 
 sv::Status X11InputSimulator::typeText(const std::string& utf8) {
-  for (char32_t cp : decode(utf8)) {
-    if (sv::Status s = impl_->typeOne(cp); !s) return s;
+  const std::vector<char32_t> text = decode(utf8);
+  // Where each symbol occurs, so that a spare key is taken from the symbol needed again last.
+  std::map<KeySym, std::vector<size_t>> positions;
+  for (size_t i = 0; i < text.size(); ++i) positions[keysymOf(text[i])].push_back(i);
+  for (size_t i = 0; i < text.size(); ++i) {
+    const SpareKeys::NextUse nextUse = [&](KeySym sym) -> size_t {
+      auto it = positions.find(sym);
+      if (it == positions.end()) return SIZE_MAX;
+      auto next = std::upper_bound(it->second.begin(), it->second.end(), i);
+      return next == it->second.end() ? SIZE_MAX : *next;
+    };
+    if (sv::Status s = impl_->typeOne(text[i], nextUse); !s) return s;
   }
   XSync(impl_->dpy, False);
   return {};

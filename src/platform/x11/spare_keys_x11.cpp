@@ -1,5 +1,8 @@
 #include "platform/x11/spare_keys_x11.h"
 
+#include <X11/keysym.h>
+#include <poll.h>
+
 #include <thread>
 
 #include "platform/x11/x11_base.h"
@@ -7,11 +10,33 @@
 namespace sv::x11 {
 
 namespace {
-// Enough keycodes that text of many foreign characters rarely waits for the settle.
-constexpr size_t kMaxSlots = 8;
+// Every unused keycode is a slot: each new binding costs a keymap reload in every client.
+constexpr size_t kMaxSlots = 64;
+constexpr auto kNotifyLimit = std::chrono::milliseconds(200);
+
+// Waits until this connection has been told of the keymap change of `code`: the server has
+// then told every client, and a key event sent afterwards reaches them after the news.
+void awaitMappingNotify(::Display* dpy, KeyCode code) {
+  const auto deadline = std::chrono::steady_clock::now() + kNotifyLimit;
+  while (true) {
+    XEvent ev{};
+    while (XCheckTypedEvent(dpy, MappingNotify, &ev)) {
+      const XMappingEvent& m = ev.xmapping;
+      if (m.request == MappingKeyboard && code >= m.first_keycode && code < m.first_keycode + m.count) return;
+    }
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) return;
+    pollfd fd{ConnectionNumber(dpy), POLLIN, 0};
+    poll(&fd, 1, static_cast<int>(left.count()));
+  }
+}
 }
 
 SpareKeys::SpareKeys(::Display* dpy) : dpy_(dpy) {
+  // The server tells a client that uses XKB of keymap changes only through XKB events, which
+  // Xlib hands on as MappingNotify once it has loaded the keyboard description; a lookup
+  // loads it.
+  XKeysymToKeycode(dpy_, XK_space);
   int minCode = 0, maxCode = 0;
   XDisplayKeycodes(dpy_, &minCode, &maxCode);
   int perCode = 0;
@@ -30,13 +55,30 @@ SpareKeys::SpareKeys(::Display* dpy) : dpy_(dpy) {
 
 SpareKeys::~SpareKeys() { restoreAll(); }
 
-std::optional<KeyCode> SpareKeys::bind(KeySym keysym) {
+std::optional<KeyCode> SpareKeys::bind(KeySym keysym, const NextUse& nextUse) {
   for (Slot& s : slots_) {
     if (s.bound == keysym) return s.code;
   }
   if (slots_.empty()) return std::nullopt;
-  Slot& slot = slots_[next_];
-  next_ = (next_ + 1) % slots_.size();
+  // A free slot, else the one needed again last, else the one used longest ago.
+  Slot* chosen = nullptr;
+  for (Slot& s : slots_) {
+    if (s.bound == NoSymbol) {
+      chosen = &s;
+      break;
+    }
+  }
+  if (chosen == nullptr) {
+    size_t latest = 0;
+    for (Slot& s : slots_) {
+      const size_t when = nextUse ? nextUse(s.bound) : 0;
+      if (chosen == nullptr || when > latest || (when == latest && s.lastUse < chosen->lastUse)) {
+        chosen = &s;
+        latest = when;
+      }
+    }
+  }
+  Slot& slot = *chosen;
   const auto ready = slot.lastUse + kSettle;
   const auto now = std::chrono::steady_clock::now();
   if (slot.bound != NoSymbol && now < ready) std::this_thread::sleep_for(ready - now);
@@ -47,6 +89,10 @@ std::optional<KeyCode> SpareKeys::bind(KeySym keysym) {
   if (trap.finish()) return std::nullopt;
   slot.bound = keysym;
   changed_ = true;
+  // Clients reload their keymap when told of the change; a key sent at once can overtake
+  // the reload and be read with the old keymap.
+  awaitMappingNotify(dpy_, slot.code);
+  std::this_thread::sleep_for(kSettle);
   return slot.code;
 }
 

@@ -7,6 +7,8 @@
 #include <X11/Xlib.h>
 
 #include <chrono>
+#include <cstddef>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -22,9 +24,13 @@ class SpareKeys {
   SpareKeys(const SpareKeys&) = delete;
   SpareKeys& operator=(const SpareKeys&) = delete;
 
+  // When a key must be bound anew, the one whose symbol is needed again last (or never) is
+  // taken; this tells, for a symbol, how soon it is needed again (larger is later).
+  using NextUse = std::function<size_t(KeySym)>;
+
   // A keycode that types `keysym` without modifiers, bound now if need be; none when the
   // keyboard has no unused keycode.
-  std::optional<KeyCode> bind(KeySym keysym);
+  std::optional<KeyCode> bind(KeySym keysym, const NextUse& nextUse = nullptr);
   // Marks the keycode as just used (a key event was sent).
   void used(KeyCode code);
   // Gives all keycodes back now, after the settle.
@@ -38,7 +44,6 @@ class SpareKeys {
   };
   ::Display* dpy_;
   std::vector<Slot> slots_;
-  size_t next_ = 0;
   bool changed_ = false;
 };
 

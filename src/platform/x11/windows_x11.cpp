@@ -11,6 +11,7 @@
 
 #include "platform/x11/latin1_x11.h"
 #include "platform/x11/spare_keys_x11.h"
+#include "platform/x11/x11_base.h"
 
 namespace sv::x11 {
 

@@ -1,6 +1,7 @@
 #pragma once
 // Top-level windows of an X11 desktop through the window manager's EWMH hints: the window in
 // front, titles, processes, stacking order, and activation. Handles are client window ids.
+// No X11 header here: Xlib's Status macro would clash with the program's Status.
 
 #include <memory>
 #include <mutex>
@@ -9,9 +10,12 @@
 #include <vector>
 
 #include "platform/desktop.h"
-#include "platform/x11/x11_base.h"
+
+struct _XDisplay;
 
 namespace sv::x11 {
+
+class Display;
 
 class X11DesktopWindows : public platform::DesktopWindows {
  public:
@@ -39,17 +43,18 @@ class X11DesktopWindows : public platform::DesktopWindows {
   explicit X11DesktopWindows(std::unique_ptr<Display> display);
   // Whether a window manager that follows EWMH runs and supports the hint.
   bool wmSupports(const char* atomName);
-  std::vector<long> cardinals(::Window w, const char* property, Atom type);
-  std::vector<::Window> windowList(::Window w, const char* property);
-  bool managed(::Window w);
-  ::Window clientOf(::Window w);
-  Time serverTime();
+  // X11 ids (Window, Atom, Time) are unsigned long.
+  std::vector<long> cardinals(unsigned long w, const char* property, unsigned long type);
+  std::vector<unsigned long> windowList(unsigned long w, const char* property);
+  bool managed(unsigned long w);
+  unsigned long clientOf(unsigned long w);
+  unsigned long serverTime();
 
   // The program asks from the main thread and from insertion workers: one at a time.
   std::mutex mutex_;
   std::unique_ptr<Display> display_;
-  ::Display* dpy_;
-  ::Window timeWindow_ = 0;
+  _XDisplay* dpy_;
+  unsigned long timeWindow_ = 0;
 };
 
 }  // namespace sv::x11
