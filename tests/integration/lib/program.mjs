@@ -62,8 +62,10 @@ export class Program {
   }
 
   async waitForExit(timeoutMs = 20000) {
-    const timer = sleep(timeoutMs).then(() => null);
-    const state = await Promise.race([this.exited, timer]);
+    let timer;
+    const timeout = new Promise((resolve) => (timer = setTimeout(() => resolve(null), timeoutMs)));
+    const state = await Promise.race([this.exited, timeout]);
+    clearTimeout(timer);
     if (!state) throw new Error(`the program did not end within ${timeoutMs} ms\n${this.output}`);
     return state;
   }

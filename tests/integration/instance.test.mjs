@@ -1,0 +1,51 @@
+// One running instance: a second launch hands over and ends with 0 while the running one brings
+// "settings" forward; closing "settings" only hides it; a killed instance leaves nothing that
+// stops the next start.
+import { after, describe, it } from 'node:test';
+import assert from 'node:assert/strict';
+import { Program, waitFor } from './lib/program.mjs';
+import { activeWindow, info, tool, windowIdsOf } from './lib/x11.mjs';
+
+describe('single instance', () => {
+  const started = [];
+  const start = async (options) => {
+    const program = await Program.start(options);
+    started.push(program);
+    return program;
+  };
+
+  after(async () => {
+    for (const program of started) await program.kill();
+  });
+
+  it('hides "settings" on close and brings it forward on a second launch, which ends with 0', async () => {
+    const first = await start();
+    const windows = await first.windows();
+    await waitFor('"settings" focused', async () => (await activeWindow()) === windows.settings);
+
+    // The window manager's close (Alt+F4) asks the window to close.
+    await tool('xdotool', ['key', '--clearmodifiers', 'alt+F4']);
+    await waitFor('"settings" hidden', async () => (await info(windows.settings)).mapState === 'IsUnMapped');
+    assert.equal(first.exitState, null, 'the program keeps running');
+
+    const second = await start({ args: ['--some-flag', 'file.txt'], devtools: false });
+    const { code, signal } = await second.waitForExit();
+    assert.deepEqual({ code, signal }, { code: 0, signal: null }, second.output);
+    assert.deepEqual(await windowIdsOf(second.pid), []);
+
+    await waitFor('"settings" shown again', async () => (await info(windows.settings)).mapState === 'IsViewable');
+    await waitFor('"settings" focused again', async () => (await activeWindow()) === windows.settings);
+  });
+
+  it('starts again after the running instance was killed', async () => {
+    for (const program of started) await program.kill();
+    const first = await start({ devtools: false });
+    await first.windows();
+    await first.kill('SIGKILL');
+
+    const next = await start({ devtools: false });
+    const windows = await next.windows();
+    assert.equal((await info(windows.settings)).mapState, 'IsViewable');
+    assert.equal(next.exitState, null, next.output);
+  });
+});
