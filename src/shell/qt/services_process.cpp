@@ -10,6 +10,10 @@
 #include <QProcess>
 #include <QTimer>
 
+#include <dirent.h>
+#include <fcntl.h>
+
+#include <cstdlib>
 #include <map>
 #include <memory>
 
@@ -123,6 +127,17 @@ void install(QtApp& app, std::shared_ptr<UpdaterState> state, Invocation call) {
   });
 }
 
+void closeOnExec() {
+  if (DIR* fds = ::opendir("/proc/self/fd")) {
+    const int own = ::dirfd(fds);
+    while (dirent* entry = ::readdir(fds)) {
+      const int fd = std::atoi(entry->d_name);
+      if (fd > 2 && fd != own) ::fcntl(fd, F_SETFD, ::fcntl(fd, F_GETFD) | FD_CLOEXEC);
+    }
+    ::closedir(fds);
+  }
+}
+
 }  // namespace
 
 Status restartProgram(QtApp& app) {
@@ -130,6 +145,9 @@ Status restartProgram(QtApp& app) {
   if (!QFileInfo(program).isExecutable()) return error("the program file " + program.toStdString() + " cannot be run");
   // The new process must find no running instance to hand over to.
   for (SingleInstance* guard : qApp->findChildren<SingleInstance*>(Qt::FindDirectChildrenOnly)) delete guard;
+  // Nothing this process holds open (sockets of the web engine and its debugging port, files)
+  // may live on in the new one; this process ends right after the start.
+  closeOnExec();
   if (!QProcess::startDetached(program, QCoreApplication::arguments().mid(1), QDir::currentPath()))
     return error("the program could not be started again");
   app.exit(0);

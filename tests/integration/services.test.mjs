@@ -1,0 +1,160 @@
+// The shell's services in the real program: one store state for every window, file access within
+// the local data folder, the permission check, the URL opener with its link handler in the pages,
+// and a restart that leaves exactly one running instance.
+import { after, before, describe, it } from 'node:test';
+import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import path from 'node:path';
+import { BIN, Program, bridgeCall, sleep, waitFor } from './lib/program.mjs';
+
+const IDENTIFIER = 'com.kelvara.sottovox';
+const SESSION = process.env.SV_SESSION_DIR;
+const CONFIG = path.join(process.env.XDG_CONFIG_HOME, IDENTIFIER);
+const DATA = path.join(process.env.XDG_DATA_HOME, IDENTIFIER);
+const RECORD = path.join(SESSION, 'opened-urls.txt');
+
+// The program's processes of this session (other sessions run the same executable side by side).
+function instances() {
+  const found = [];
+  for (const entry of fs.readdirSync('/proc')) {
+    if (!/^\d+$/.test(entry)) continue;
+    try {
+      if (fs.readlinkSync(`/proc/${entry}/exe`) !== fs.realpathSync(BIN)) continue;
+      const environ = fs.readFileSync(`/proc/${entry}/environ`, 'utf8').split('\0');
+      if (environ.includes(`SV_SESSION_DIR=${SESSION}`)) found.push(Number(entry));
+    } catch {
+      // gone, or not ours to read
+    }
+  }
+  return found;
+}
+
+const recorded = () => (fs.existsSync(RECORD) ? fs.readFileSync(RECORD, 'utf8').split('\n').filter(Boolean) : []);
+
+describe('shell services', () => {
+  let program;
+  let pages;
+  const call = (label, name, args) => bridgeCall(pages[label].client, name, args);
+
+  before(async () => {
+    program = await Program.start({ env: { SOTTOVOX_OPENER_RECORD: RECORD } });
+    await program.windows();
+    pages = await program.pages();
+  });
+
+  after(async () => {
+    await program?.kill();
+    for (const pid of instances()) process.kill(pid, 'SIGKILL');
+  });
+
+  it('shares one store state between windows; only save writes the file', async () => {
+    assert.deepEqual(await call('main', 'plugin:store|load', { path: 'integration.json' }), { ok: true, value: null });
+    await call('main', 'plugin:store|set', { path: 'integration.json', key: 'shared', value: { value: 42 } });
+    assert.deepEqual(await call('settings', 'plugin:store|get', { path: 'integration.json', key: 'shared' }), {
+      ok: true,
+      value: { exists: true, value: { value: 42 } },
+    });
+    assert.equal(fs.existsSync(path.join(CONFIG, 'integration.json')), false);
+    assert.deepEqual(await call('answer', 'plugin:store|save', { path: 'integration.json' }), { ok: true, value: null });
+    assert.deepEqual(JSON.parse(fs.readFileSync(path.join(CONFIG, 'integration.json'), 'utf8')), {
+      shared: { value: 42 },
+    });
+  });
+
+  it('writes and reads files in the local data folder only', async () => {
+    const data = Buffer.from('webm bytes').toString('base64');
+    assert.equal((await call('answer', 'plugin:fs|write_file', { path: 'audio-1.webm', data, append: false })).ok, true);
+    assert.equal(fs.readFileSync(path.join(DATA, 'audio-1.webm'), 'utf8'), 'webm bytes');
+    assert.deepEqual(await call('main', 'plugin:fs|read_file', { path: 'audio-1.webm' }), { ok: true, value: data });
+    assert.deepEqual(await call('settings', 'plugin:fs|exists', { path: '$APPLOCALDATA' }), { ok: true, value: true });
+    const refused = await call('settings', 'plugin:fs|read_file', { path: '$APPLOCALDATA/../x' });
+    assert.deepEqual(refused, { ok: false, value: `forbidden path: ${fs.realpathSync(DATA)}/../x` });
+  });
+
+  it('refuses what no grant names and says what the shell does not provide', async () => {
+    assert.deepEqual(await call('settings', 'plugin:window|set_focus', {}), {
+      ok: false,
+      value: 'Command plugin:window|set_focus not allowed by ACL',
+    });
+    assert.deepEqual(await call('main', 'plugin:process|exit', { code: 0 }), {
+      ok: false,
+      value: 'Command plugin:process|exit not allowed by ACL',
+    });
+    assert.deepEqual(await call('answer', 'plugin:fs|watch', {}), {
+      ok: false,
+      value: 'Command plugin:fs|watch is not supported by this shell',
+    });
+    assert.deepEqual(await call('main', 'plugin:app|version', {}), { ok: true, value: '1.15.8' });
+  });
+
+  it('opens admitted addresses with the system handler and refuses the rest', async () => {
+    assert.equal((await call('settings', 'plugin:opener|open_url', { url: 'https://example.com/a?b=1' })).ok, true);
+    assert.deepEqual(await call('settings', 'plugin:opener|open_url', { url: 'HTTPS://x' }), {
+      ok: false,
+      value: 'Not allowed to open url HTTPS://x',
+    });
+    assert.deepEqual(await call('settings', 'plugin:opener|open_url', { url: 'https://x', with: 'firefox' }), {
+      ok: false,
+      value: 'Not allowed to open url https://x',
+    });
+    await waitFor('the recorded address', () => recorded().includes('https://example.com/a?b=1'));
+    assert.deepEqual(recorded(), ['https://example.com/a?b=1']);
+  });
+
+  it('hands link clicks to the opener as a user expects, and leaves the others to the page', async () => {
+    fs.rmSync(RECORD, { force: true });
+    // Clicks in the answer page, whose own bridge is still connected (bridgeCall takes it over).
+    const outcome = await pages.answer.client.evaluate(`(() => {
+      const cases = [
+        ['https://a.example/ctrl', '', { ctrlKey: true }, false],
+        ['https://a.example/blank', '_blank', {}, false],
+        ['mailto:x@example.com', '_blank', {}, false],
+        ['https://a.example/shift', '', { shiftKey: true }, false],
+        ['https://a.example/alt', '_blank', { altKey: true }, false],
+        ['https://a.example/middle', '_blank', { button: 1 }, false],
+        ['https://a.example/cancelled', '_blank', {}, true],
+        ['javascript:void(0)', '_blank', {}, false],
+        ['https://a.example/plain', '', {}, false],
+      ];
+      const handled = [];
+      // After the handler: note its decision, then keep the page where it is.
+      window.addEventListener('click', (e) => {
+        handled.push(e.defaultPrevented);
+        e.preventDefault();
+      });
+      for (const [href, target, init, pageCancels] of cases) {
+        const a = document.createElement('a');
+        a.href = href;
+        if (target) a.target = target;
+        const span = document.createElement('span');
+        a.appendChild(span);
+        document.body.appendChild(a);
+        if (pageCancels) a.addEventListener('click', (e) => e.preventDefault());
+        span.dispatchEvent(new MouseEvent('click', { bubbles: true, cancelable: true, composed: true, button: 0, ...init }));
+        a.remove();
+      }
+      return handled;
+    })()`);
+    assert.deepEqual(outcome, [true, true, true, true, false, false, true, false, false]);
+    const expected = ['https://a.example/ctrl', 'https://a.example/blank', 'mailto:x@example.com', 'https://a.example/shift'];
+    await waitFor('the opened links', () => recorded().length >= expected.length);
+    await sleep(300);
+    assert.deepEqual(recorded(), expected);
+  });
+
+  it('restarts into exactly one running instance', async () => {
+    const before = program.pid;
+    assert.deepEqual(instances(), [before]);
+    await call('settings', 'plugin:process|restart', {}).catch(() => null);
+    assert.equal((await program.waitForExit()).code, 0);
+    const [next] = await waitFor('the restarted program', () => {
+      const now = instances();
+      return now.length === 1 && now[0] !== before ? now : null;
+    });
+    // A launch now hands over to the restarted instance and ends.
+    const second = await Program.start({ devtools: false });
+    assert.equal((await second.waitForExit()).code, 0);
+    await sleep(500);
+    assert.deepEqual(instances(), [next]);
+  });
+});
