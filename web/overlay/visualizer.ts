@@ -262,7 +262,8 @@ function drawRipple(ctx: VisualizerContext, w: number, h: number, p: number, now
     state.ripples.push(now);
     state.lastRipple = now;
   }
-  state.ripples = state.ripples.filter((start) => now - start < rippleLifeMs);
+  // Ripples are in start order: the expired ones are at the front. Pruned in place, nothing allocated.
+  while (state.ripples.length > 0 && now - state.ripples[0] >= rippleLifeMs) state.ripples.shift();
   const biggest = Math.hypot(w, h) / 2;
   ctx.lineWidth = 1.5;
   for (const start of state.ripples) {
@@ -285,7 +286,7 @@ function drawTrail(ctx: VisualizerContext, w: number, h: number, p: number, time
   if (time - state.lastTrail >= trailStepMs) {
     state.trail.push(p);
     state.lastTrail = time;
-    if (state.trail.length > capacity) state.trail.splice(0, state.trail.length - capacity);
+    while (state.trail.length > capacity) state.trail.shift();
   }
   const count = state.trail.length;
   for (let k = 0; k < count; k++) {
