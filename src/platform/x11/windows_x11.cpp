@@ -265,6 +265,11 @@ std::optional<std::string> X11DesktopWindows::title(WindowHandle handle) {
   Atom type = None;
   int format = 0;
   if (!readProperty(dpy_, w, XA_WM_NAME, AnyPropertyType, data, &type, &format) || format != 8) {
+    // No name, or no window at all.
+    ErrorTrap trap(dpy_);
+    XWindowAttributes attrs{};
+    const bool exists = XGetWindowAttributes(dpy_, w, &attrs) != 0;
+    if (trap.finish() || !exists) return std::nullopt;
     return std::string();
   }
   std::string raw(data.begin(), data.end());
