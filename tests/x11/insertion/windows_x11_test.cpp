@@ -79,15 +79,20 @@ TEST_F(X11Windows, OpenAppsListsTopmostQualifyingWindowOfTheProcess) {
   TextWindow dock({.title = "dock", .windowType = "_NET_WM_WINDOW_TYPE_DOCK"});
   ASSERT_TRUE(eventually([&] { return windows->isVisible(handleOf(dialog)); }));
 
-  std::vector<insertion::WindowInfo> list;
-  for (platform::WindowHandle h : windows->topLevelWindows()) insertion::collect_open_window(app, h, list);
+  // Windows of other programs in the session may be listed too; this process's are looked at.
+  auto ours = [&] {
+    std::vector<insertion::WindowInfo> list, mine;
+    for (platform::WindowHandle h : windows->topLevelWindows()) insertion::collect_open_window(app, h, list);
+    for (const auto& info : list) {
+      if (info.exe == ownExe()) mine.push_back(info);
+    }
+    return mine;
+  };
   // The dialog and the dock are above "upper" but do not qualify; one entry per executable.
-  EXPECT_EQ(list, (std::vector<insertion::WindowInfo>{{ownExe(), "upper", handleOf(upper)}}));
+  EXPECT_EQ(ours(), (std::vector<insertion::WindowInfo>{{ownExe(), "upper", handleOf(upper)}}));
 
   app.plat.ownPid = getpid();
-  list.clear();
-  for (platform::WindowHandle h : windows->topLevelWindows()) insertion::collect_open_window(app, h, list);
-  EXPECT_TRUE(list.empty());
+  EXPECT_TRUE(ours().empty());
 }
 
 TEST_F(X11Windows, HandlesThatNameNoWindow) {
