@@ -38,7 +38,7 @@ void appendUtf8(std::string& out, unsigned long cp) {
 
 TextWindow::TextWindow(TextWindowOptions options) {
   ensureThreads();
-  dpy_ = XOpenDisplay(nullptr);
+  dpy_ = XOpenDisplay(options.display);
   if (dpy_ == nullptr) throw std::runtime_error("no display");
   if (pipe2(wake_, O_CLOEXEC | O_NONBLOCK) != 0) throw std::runtime_error("no pipe");
   const int screen = DefaultScreen(dpy_);

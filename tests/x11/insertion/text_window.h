@@ -22,6 +22,7 @@ struct TextWindowOptions {
   const char* windowType = nullptr;  // e.g. "_NET_WM_WINDOW_TYPE_DOCK"
   unsigned long transientFor = 0;
   int x = 100, y = 100;
+  const char* display = nullptr;  // $DISPLAY when null
 };
 
 class TextWindow {
