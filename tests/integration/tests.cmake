@@ -22,3 +22,16 @@ foreach(test_file IN LISTS SV_INTEGRATION_TESTS)
     TIMEOUT 300
     ENVIRONMENT "SOTTOVOX_BIN=$<TARGET_FILE:sottovox>;SV_INPUT_SHAPE_TOOL=$<TARGET_FILE:input_shape>;QTWEBENGINE_DISABLE_SANDBOX=1")
 endforeach()
+
+# The end-to-end tests: a text window for the typed text, and the mock provider server on the test
+# build's fixed origin, which only one of them may hold at a time.
+add_executable(test_window ${CMAKE_CURRENT_LIST_DIR}/tools/test_window.cpp)
+target_link_libraries(test_window PRIVATE PkgConfig::XEXT)
+file(GLOB SV_E2E_TESTS CONFIGURE_DEPENDS
+  ${CMAKE_CURRENT_LIST_DIR}/dictation*.test.mjs ${CMAKE_CURRENT_LIST_DIR}/questions*.test.mjs)
+foreach(test_file IN LISTS SV_E2E_TESTS)
+  get_filename_component(test_name ${test_file} NAME_WE)
+  set_tests_properties(integration.${test_name} PROPERTIES RESOURCE_LOCK mock-provider TIMEOUT 600)
+  set_property(TEST integration.${test_name} APPEND PROPERTY ENVIRONMENT
+    "SV_TEST_WINDOW_TOOL=$<TARGET_FILE:test_window>;SV_TEST_SERVICE_ORIGIN=${SV_TEST_SERVICE_ORIGIN}")
+endforeach()
