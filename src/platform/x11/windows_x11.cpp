@@ -126,6 +126,11 @@ std::optional<WindowHandle> X11DesktopWindows::foreground() {
   if (wmSupports("_NET_ACTIVE_WINDOW")) {
     std::vector<::Window> active = windowList(display_->root(), "_NET_ACTIVE_WINDOW");
     if (active.empty() || active[0] == 0) return std::nullopt;
+    // The hint can outlive its window when nothing else took the focus.
+    ErrorTrap trap(dpy_);
+    XWindowAttributes attrs{};
+    const bool exists = XGetWindowAttributes(dpy_, active[0], &attrs) != 0;
+    if (trap.finish() || !exists) return std::nullopt;
     return static_cast<WindowHandle>(active[0]);
   }
   // No window manager: the window that has the keyboard focus, taken up to its top level.

@@ -10,6 +10,8 @@
 #include "insertion/insertion.h"
 #include "x11_insertion_fixture.h"
 
+#include <X11/Xlib.h>  // after the program headers: its Status macro
+
 namespace sv::x11::test {
 namespace {
 
@@ -93,6 +95,36 @@ TEST_F(X11Windows, OpenAppsListsTopmostQualifyingWindowOfTheProcess) {
 
   app.plat.ownPid = getpid();
   EXPECT_TRUE(ours().empty());
+}
+
+TEST_F(X11Windows, KeyTapTypesNothingAndLeavesTheKeymap) {
+  ::Display* dpy = XOpenDisplay(nullptr);
+  int minCode = 0, maxCode = 0, per = 0;
+  XDisplayKeycodes(dpy, &minCode, &maxCode);
+  auto mapping = [&] {
+    KeySym* map = XGetKeyboardMapping(dpy, KeyCode(minCode), maxCode - minCode + 1, &per);
+    std::vector<KeySym> out(map, map + (maxCode - minCode + 1) * per);
+    XFree(map);
+    return out;
+  };
+  const std::vector<KeySym> before = mapping();
+  TextWindow w;
+  ASSERT_TRUE(inFront(w));
+  windows->tapUnusedKey();
+  EXPECT_EQ(mapping(), before);
+  EXPECT_EQ(windows->foreground(), handleOf(w));
+  EXPECT_EQ(w.text(), "");
+  XCloseDisplay(dpy);
+}
+
+TEST_F(X11Windows, ClosedWindowInFrontIsNone) {
+  {
+    TextWindow w;
+    ASSERT_TRUE(inFront(w));
+  }
+  // Whatever the window manager focused next, it is not the closed window.
+  const std::optional<platform::WindowHandle> now = windows->foreground();
+  EXPECT_TRUE(!now || windows->isWindow(*now));
 }
 
 TEST_F(X11Windows, HandlesThatNameNoWindow) {
