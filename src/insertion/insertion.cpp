@@ -20,6 +20,8 @@ constexpr size_t kMaxTitleUnits = 511;
 // Longer texts are pasted: typing them would take too long.
 constexpr size_t kMaxTypedCodePoints = 280;
 constexpr int kForegroundChecks = 15;
+// A desktop layer that could not be started (no display) is missing from the platform.
+constexpr const char* kNoClipboard = "the clipboard is not available on this desktop";
 constexpr auto kForegroundCheckInterval = 20ms;
 // A paste target fetches the clipboard when it handles Ctrl+V; this bounds the wait for it.
 constexpr auto kPasteSettle = 450ms;
@@ -109,6 +111,7 @@ shell::json toJson(const WindowInfo& info) {
 }
 
 bool focus_target_window(platform::Platform& p, WindowHandle window) {
+  if (p.windows == nullptr) return false;
   platform::DesktopWindows& windows = *p.windows;
   if (!windows.isWindow(window)) return false;
   if (windows.foreground() == window) return true;
@@ -125,6 +128,7 @@ bool focus_target_window(platform::Platform& p, WindowHandle window) {
 }
 
 Status paste_via_clipboard(platform::Platform& p, platform::InputSimulator& sim, const std::string& text) {
+  if (p.clipboard == nullptr) return error(kNoClipboard);
   platform::Clipboard& clipboard = *p.clipboard;
   const SavedClipboard saved = saveClipboard(clipboard);
   if (Status written = clipboard.writeText(withCrLf(text)); !written) return written;
@@ -158,11 +162,13 @@ Result<std::string> type_text(shell::App& app, const std::string& text, bool pre
 
   if (targetWindow.value_or(0) != 0 && !focus_target_window(p, *targetWindow)) {
     // The window is gone or refuses the front: the user pastes the text where it belongs.
+    if (p.clipboard == nullptr) return error(kNoClipboard);
     if (Status written = p.clipboard->writeText(withCrLf(normalizeText(text))); !written) return error(written.error());
     return std::string("clipboard");
   }
 
   const std::string normalized = normalizeText(text);
+  if (!p.newInputSimulator) return error("keyboard input is not available on this desktop");
   auto created = p.newInputSimulator();
   if (!created) return error(created.error());
   std::unique_ptr<platform::InputSimulator> sim = std::move(created).value();
@@ -179,6 +185,7 @@ Result<std::string> type_text(shell::App& app, const std::string& text, bool pre
 }
 
 std::optional<WindowInfo> foreground_app(shell::App& app) {
+  if (app.platform().windows == nullptr) return std::nullopt;
   platform::DesktopWindows& windows = *app.platform().windows;
   const std::optional<WindowHandle> window = windows.foreground();
   if (!window) return std::nullopt;
@@ -193,6 +200,7 @@ std::optional<WindowInfo> foreground_app(shell::App& app) {
 
 bool collect_open_window(shell::App& app, WindowHandle window, std::vector<WindowInfo>& list) {
   platform::Platform& p = app.platform();
+  if (p.windows == nullptr) return true;
   platform::DesktopWindows& windows = *p.windows;
   if (!windows.isVisible(window) || windows.owner(window)) return true;
   std::string title = readTitle(windows, window);

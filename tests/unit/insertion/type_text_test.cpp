@@ -266,6 +266,26 @@ TEST_F(TypeText, KeystrokeFailuresWhileTypingAreIgnored) {
 
 }
 
+TEST_F(TypeText, MissingDesktopLayers) {
+  platform::Platform& p = app.platform();
+  p.clipboard = nullptr;
+  // Pasting cannot work: the text is typed.
+  EXPECT_EQ(*run({"x", false, "paste"}), "type");
+  // Without window information the target cannot be focused, and the clipboard is missing too.
+  p.windows = nullptr;
+  Result<std::string> answer = run({"x", false, std::nullopt, std::nullopt, kTarget});
+  ASSERT_FALSE(answer.ok());
+  EXPECT_EQ(answer.error(), "the clipboard is not available on this desktop");
+  EXPECT_EQ(foreground_app(app), std::nullopt);
+  std::vector<WindowInfo> list;
+  EXPECT_TRUE(collect_open_window(app, kTarget, list));
+  EXPECT_TRUE(list.empty());
+  p.newInputSimulator = nullptr;
+  answer = run({"x", false});
+  ASSERT_FALSE(answer.ok());
+  EXPECT_EQ(answer.error(), "keyboard input is not available on this desktop");
+}
+
 TEST_F(TypeText, EverySimulatorIsEnded) {
   ASSERT_TRUE(run({"x", false, "paste"}).ok());
   ASSERT_TRUE(run({"x", false, "type"}).ok());
