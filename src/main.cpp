@@ -9,6 +9,8 @@
 #include "embedded_pages_data.h"
 #include "platform/platform.h"
 #include "platform/secret/factory.h"
+#include "platform/x11/factories_hotkeys.h"
+#include "platform/x11/factories_insertion.h"
 #include "platform/x11/x11_base.h"
 #include "shell/qt/qt_shell.h"
 
@@ -16,11 +18,25 @@ int main(int argc, char** argv) {
   // Worker threads open display connections of their own: Xlib must know before any call.
   sv::x11::ensureThreads();
 
-  // The layers live as long as the process: start-up never returns.
-  static std::unique_ptr<sv::platform::CredentialStore> credentials = sv::secret::makeSecretServiceStore();
+  // The layers live as long as the process: start-up never returns. A layer whose display
+  // cannot be opened is null, and the commands that need it fail with their own error text.
+  static auto hotkeys = sv::x11::makeHotkeys(sv::shell::qt::postToMain);
+  static auto monitors = sv::x11::makeMonitors();
+  static auto keys = sv::x11::makeKeyState();
+  static auto windows = sv::x11::makeDesktopWindows();
+  static auto clipboard = sv::x11::makeClipboard();
+  static auto sleeper = sv::x11::makeSleeper();
+  static auto credentials = sv::secret::makeSecretServiceStore();
 
   sv::platform::Platform platform;
+  platform.hotkeys = hotkeys.get();
+  platform.monitors = monitors.get();
+  platform.keys = keys.get();
+  platform.windows = windows.get();
+  platform.clipboard = clipboard.get();
+  platform.sleeper = sleeper.get();
   platform.credentials = credentials.get();
+  platform.newInputSimulator = sv::x11::makeInputSimulatorFactory();
   platform.ownPid = ::getpid();
 
   sv::app::run(sv::app::Startup{

@@ -423,10 +423,14 @@ Status QtApp::createWindows() {
     QObject::connect(view->windowHandle(), &QWindow::screenChanged, view, [view] { view->onScreenChanged(); });
     view->setSkipTaskbar(def.skipTaskbar);
     views_.push_back(view);
-    view->page()->load(pageUrl(def.url));
     if (def.visible) view->show();
   }
   return {};
+}
+
+void QtApp::loadPages() {
+  for (const auto& def : context_.windows)
+    if (ShellView* v = view(def.label)) v->page()->load(pageUrl(def.url));
 }
 
 ShellView* QtApp::view(std::string_view label) const {

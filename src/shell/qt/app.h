@@ -72,8 +72,10 @@ class QtApp : public App {
         std::map<std::type_index, std::shared_ptr<void>> state);
   ~QtApp() override;
 
-  // Creates the windows of the context in their order; an error stops start-up.
+  // Creates the windows of the context in their order, hidden; an error stops start-up.
   Status createWindows();
+  // Starts loading every window's page (after the services are in place).
+  void loadPages();
 
   void setWindowEventHandler(WindowEventHandler h) { windowEvents_ = std::move(h); }
   void setCommandHandler(CommandHandler h) { commands_ = std::move(h); }

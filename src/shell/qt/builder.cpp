@@ -29,7 +29,7 @@ class QtBuilder : public Builder {
 
   void manage(std::type_index type, std::shared_ptr<void> value) override { state_[type] = std::move(value); }
   void installSingleInstance(SecondInstanceHandler handler) override { secondInstance_ = std::move(handler); }
-  // The services record their installation; their commands arrive with the service layer.
+  // Each service records its installation; its commands are registered once the windows exist.
   void installStore() override { services_.push_back("store"); }
   void installHotkeys(AppShortcutHandler handler) override {
     services_.push_back("global-shortcut");
@@ -105,6 +105,7 @@ Error QtBuilder::run(config::ApplicationContext context) {
   QTimer::singleShot(0, application, [app, hook = std::move(setup_), services = services_, links = openerLinks_] {
     if (auto created = app->createWindows(); !created) fatalSetup(created.error());
     installServices(*app, services, links);
+    app->loadPages();
     if (hook) {
       if (auto done = hook(*app); !done) fatalSetup(done.error());
     }
@@ -115,6 +116,11 @@ Error QtBuilder::run(config::ApplicationContext context) {
 }
 
 }  // namespace
+
+void postToMain(std::function<void()> task) {
+  // Before the application exists there is no loop to run the task: it is dropped.
+  if (auto* app = QCoreApplication::instance()) QMetaObject::invokeMethod(app, std::move(task), Qt::QueuedConnection);
+}
 
 std::unique_ptr<Builder> makeBuilder(int argc, char** argv, platform::Platform platform) {
   return std::make_unique<QtBuilder>(argc, argv, std::move(platform));

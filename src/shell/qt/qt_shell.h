@@ -1,6 +1,7 @@
 #pragma once
 // The Qt desktop shell: the builder that the composition root hands to the program code.
 
+#include <functional>
 #include <memory>
 
 #include "platform/platform.h"
@@ -10,5 +11,8 @@ namespace sv::shell::qt {
 
 // argc/argv must outlive the process (main's own are fine); the platform's layers likewise.
 std::unique_ptr<Builder> makeBuilder(int argc, char** argv, platform::Platform platform);
+
+// Queues a task on the main thread's event loop and returns at once; callable from any thread.
+void postToMain(std::function<void()> task);
 
 }  // namespace sv::shell::qt
