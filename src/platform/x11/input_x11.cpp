@@ -78,7 +78,38 @@ struct X11InputSimulator::Impl {
   std::optional<SpareKeys> spare;
   std::set<KeyCode> held;
 
+  // The symbols of the keyboard group in use, on the plain and the Shift level.
   void readLayout() {
+    XkbStateRec state{};
+    XkbDescPtr desc = nullptr;
+    if (XkbGetState(dpy, XkbUseCoreKbd, &state) == Success) {
+      desc = XkbGetMap(dpy, XkbKeyTypesMask | XkbKeySymsMask, XkbUseCoreKbd);
+    }
+    if (desc == nullptr) return readCoreLayout();
+    // Lowest keycodes win: they are the keys of real keyboards (the loop runs downwards).
+    for (int code = desc->max_key_code; code >= desc->min_key_code; --code) {
+      const int groups = XkbKeyNumGroups(desc, code);
+      if (groups == 0) continue;
+      // A key with fewer groups wraps the group number, as the server does by default.
+      const int group = state.group % groups;
+      const int width = XkbKeyGroupWidth(desc, code, group);
+      const KeySym level0 = XkbKeySymEntry(desc, code, 0, group);
+      KeySym level1 = NoSymbol;
+      const XkbKeyTypePtr type = XkbKeyKeyType(desc, code, group);
+      for (int i = 0; type != nullptr && i < type->map_count; ++i) {
+        const XkbKTMapEntryRec& entry = type->map[i];
+        if (entry.active && entry.mods.mask == ShiftMask && entry.level < width) {
+          level1 = XkbKeySymEntry(desc, code, entry.level, group);
+        }
+      }
+      if (level1 != NoSymbol) layout[level1] = Stroke{static_cast<KeyCode>(code), true};
+      if (level0 != NoSymbol) layout[level0] = Stroke{static_cast<KeyCode>(code), false};
+    }
+    XkbFreeKeyboard(desc, 0, True);
+  }
+
+  // Without XKB: the first group of the core keyboard mapping.
+  void readCoreLayout() {
     int minCode = 0, maxCode = 0, perCode = 0;
     XDisplayKeycodes(dpy, &minCode, &maxCode);
     KeySym* map = XGetKeyboardMapping(dpy, static_cast<KeyCode>(minCode), maxCode - minCode + 1, &perCode);
@@ -93,7 +124,6 @@ struct X11InputSimulator::Impl {
         XConvertCase(level0, &lower, &upper);
         if (lower != upper) level0 = lower, level1 = upper;
       }
-      // Lowest keycodes win: they are the keys of real keyboards (the loop runs downwards).
       if (level1 != NoSymbol) layout[level1] = Stroke{static_cast<KeyCode>(code), true};
       if (level0 != NoSymbol) layout[level0] = Stroke{static_cast<KeyCode>(code), false};
     }

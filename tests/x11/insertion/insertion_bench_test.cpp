@@ -30,11 +30,13 @@ class InsertionBench : public X11InsertionTest {
     auto sim = app.plat.newInputSimulator();
     ASSERT_TRUE(sim.ok()) << sim.error();
     const auto start = Clock::now();
-    ASSERT_TRUE((*sim)->typeText(text).ok());
+    ASSERT_TRUE((*sim)->typeText(text).ok());  // returns once the server has the key events
+    const double sent = seconds(start);
     ASSERT_EQ(target.waitForText(text.size(), std::chrono::seconds(120)), text);
-    const double took = seconds(start);
-    std::printf("typing %s: %zu characters in %.2f s = %.0f characters per second\n", what, characters, took,
-                characters / took);
+    const double received = seconds(start);
+    std::printf("typing %s: %zu characters sent in %.2f s = %.0f characters per second (all received by the "
+                "test window after %.2f s)\n",
+                what, characters, sent, characters / sent, received);
   }
 };
 

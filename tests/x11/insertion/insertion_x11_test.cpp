@@ -5,7 +5,12 @@
 #include "insertion/insertion.h"
 #include "x11_insertion_fixture.h"
 
-#include <X11/Xlib.h>  // after the program headers: its Status macro
+#include <X11/XKBlib.h>  // after the program headers: Xlib's Status macro
+#include <X11/Xlib.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
 
 namespace sv::x11::test {
 namespace {
@@ -75,6 +80,30 @@ INSTANTIATE_TEST_SUITE_P(
                       TypedCase{"SoftBreaks", "one\ntwo", true, false, "one\vtwo"},
                       TypedCase{"TwoHundredForeignLetters", foreignText(), false, false, foreignText()}),
     [](const auto& info) { return info.param.name; });
+
+TEST_F(X11TypeText, TypesThroughTheKeyboardGroupInUse) {
+  // A second layout (German: Z and Y change places, umlauts have keys) made the active group.
+  char saved[] = "/tmp/sv-keymap-XXXXXX";
+  const int fd = mkstemp(saved);
+  ASSERT_GE(fd, 0);
+  close(fd);
+  ASSERT_EQ(std::system(("xkbcomp -w0 \"$DISPLAY\" " + std::string(saved)).c_str()), 0);
+  ASSERT_EQ(std::system("setxkbmap -layout us,de"), 0);
+  ::Display* dpy = XOpenDisplay(nullptr);
+  XkbLockGroup(dpy, XkbUseCoreKbd, 1);
+  XSync(dpy, False);
+  TextWindow target;
+  ASSERT_TRUE(inFront(target));
+  Result<std::string> answer =
+      insertion::type_text(app, "zyäZY", false, std::string("type"), std::nullopt, static_cast<int64_t>(target.id()));
+  const std::string received = target.waitForText(6);
+  XkbLockGroup(dpy, XkbUseCoreKbd, 0);
+  XCloseDisplay(dpy);
+  EXPECT_EQ(std::system(("xkbcomp -w0 " + std::string(saved) + " \"$DISPLAY\"").c_str()), 0);
+  std::remove(saved);
+  ASSERT_TRUE(answer.ok()) << answer.error();
+  EXPECT_EQ(received, "zyäZY");
+}
 
 TEST_F(X11TypeText, PastedTextArrivesAndClipboardComesBack) {
   ASSERT_TRUE(clipboard->writeText("earlier content").ok());

@@ -1,5 +1,6 @@
 #include "text_window.h"
 
+#include <X11/XKBlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
@@ -116,17 +117,16 @@ void TextWindow::destroy() {
 
 void TextWindow::onKey(const XEvent& event) {
   const XKeyEvent& ev = event.xkey;
-  // The symbol as the server maps the key now. Xlib's cached keyboard description can miss a
-  // change made a moment before the key event, and this window must not lose characters.
-  int per = 0;
-  KeySym* syms = XGetKeyboardMapping(dpy_, KeyCode(ev.keycode), 1, &per);
+  // The symbol as the server maps the key now, in the keyboard group of the event. Xlib's
+  // cached keyboard description can miss a change made a moment before the key event, and
+  // this window must not lose characters: the key's symbols are fetched afresh.
   KeySym sym = NoSymbol;
-  if (syms != nullptr && per > 0) {
-    KeySym lower = syms[0], upper = per > 1 && syms[1] != NoSymbol ? syms[1] : NoSymbol;
-    if (upper == NoSymbol) XConvertCase(syms[0], &lower, &upper);
-    sym = (ev.state & ShiftMask) != 0 ? upper : lower;
+  XkbDescPtr desc = XkbGetMap(dpy_, XkbKeyTypesMask | XkbKeySymsMask, XkbUseCoreKbd);
+  if (desc != nullptr) {
+    unsigned int consumed = 0;
+    XkbTranslateKeyCode(desc, KeyCode(ev.keycode), ev.state, &consumed, &sym);
+    XkbFreeKeyboard(desc, 0, True);
   }
-  if (syms != nullptr) XFree(syms);
   std::lock_guard lock(mutex_);
   if ((ev.state & ControlMask) != 0) {
     if (sym == XK_v || sym == XK_V) {
