@@ -5,6 +5,7 @@ import type { ModelInfo } from '../ai/providers';
 import type { JsonArgs, Unlisten } from '../shell/bridge';
 import { readSetting, type StoreHandle } from '../shell/store';
 import type { UiLanguage } from '../shell/translations';
+import { readyStatus } from './dictationState';
 import { featureToggleIds, type FeatureToggleId } from './dictationToggles';
 import type { HistoryEntry } from './history';
 import { overlayElementsChangedEvent, overlayOpacityChangedEvent } from './looks';
@@ -14,7 +15,6 @@ import { visualizerChangedEvent, visualizerStyleKey } from './visualizer';
 export const updateAnnounceDelayMs = 20_000;
 export const updateNoticeMs = 6000;
 export const updateAnnouncedKey = 'update-announced';
-export const readyStatus = 'Ready...';
 
 /** The key-down event as the answer panel's keyboard rule reads it. */
 export type PageKeyEvent = Pick<KeyboardEvent, 'key' | 'ctrlKey' | 'metaKey' | 'shiftKey' | 'altKey' | 'preventDefault'>;
