@@ -13,14 +13,14 @@ PACKAGES=(
   libqt6webenginecore6-bin libqt6opengl6-dev
   # X11, Secret Service, compression, JSON
   libx11-dev libxtst-dev libxrandr-dev libxi-dev libxext-dev libxcb1-dev libxkbcommon-dev
-  libsecret-1-dev libbrotli-dev nlohmann-json3-dev
+  libsecret-1-dev libbrotli-dev nlohmann-json3-dev libsodium-dev openssl
   # Tests
   libgtest-dev libgmock-dev
   # Rendering without a GPU, and fonts
   libgl1-mesa-dri libegl1 libgl1 fonts-dejavu-core
   # The private desktop session of the tests and its tools
   xvfb openbox trayer xcompmgr xdotool x11-utils x11-xserver-utils dbus dbus-x11
-  gnome-keyring libsecret-tools procps
+  gnome-keyring libsecret-tools procps curl python3
   # Speech and audio for the microphone tests, and the browser of the page tests
   espeak-ng sox chromium
 )
