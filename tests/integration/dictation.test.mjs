@@ -7,31 +7,25 @@ import fs from 'node:fs';
 import path from 'node:path';
 import {
   DATA,
-  TextWindow,
+  chatAnswer,
   history,
+  holdKey,
   invoked,
   keyDown,
   keyUp,
   looksLikeWebm,
-  pageNow,
-  probedPages,
+  mapState,
+  programSession,
   recordingFiles,
-  releaseAllKeys,
   sleep,
-  speechWav,
-  startMock,
-  startWithMicrophone,
   statuses,
   storeKey,
   waitFor,
 } from './lib/e2e.mjs';
-import { info, tool } from './lib/x11.mjs';
+import { tool } from './lib/x11.mjs';
 
 const CLEANED = 'Dictated through the mock clean-up.';
-const chatAnswer = (content) => ({
-  path: '/chat/completions',
-  json: { id: 'mock', object: 'chat.completion', choices: [{ index: 0, message: { role: 'assistant', content }, finish_reason: 'stop' }] },
-});
+const SPEECH = 'Hello, this is a short dictation for the test window.';
 
 // Decodes a recording file with the engine's own audio decoder; answers its duration in seconds.
 async function decodedSeconds(page, file) {
@@ -52,56 +46,12 @@ async function expectRecordingFile(page, file, minSeconds) {
   assert.ok(seconds >= minSeconds, `${file} decodes to ${seconds} s of audio`);
 }
 
-const mapState = async (id) => (await info(id)).mapState;
-
-// The common frame of both runs: the mock, a groq key, speech, the program and the text window.
-function dictationSession({ fakeUi }) {
-  const session = {};
-  before(async () => {
-    session.mock = await startMock();
-    await storeKey('groq', 'mock-key');
-    const wav = await speechWav('dictation', 'Hello, this is a short dictation for the test window.');
-    session.program = await startWithMicrophone(wav, { fakeUi });
-    session.windows = await session.program.windows();
-    session.pages = await probedPages(session.program);
-    session.main = session.pages.main;
-    session.text = await TextWindow.start();
-    await session.text.activate();
-  });
-  // A clean start for one case: no requests seen, the clean-up's answer queued, nothing typed yet.
-  // Answers the page time from which the case's records count.
-  session.fresh = async (cleaned) => {
-    await session.mock.reset();
-    if (cleaned) await session.mock.script([chatAnswer(cleaned)]);
-    session.text.clear();
-    return pageNow(session.main);
-  };
-  after(async () => {
-    await releaseAllKeys();
-    session.text?.close();
-    await session.program?.kill();
-    await session.mock?.stop();
-  });
-  return session;
-}
-
-// Holds the key for `ms` while the test window is in front, then lets it go; `whileHeld` runs
-// once the overlay is on screen.
-async function holdKey(session, ms, whileHeld = async () => {}) {
-  await session.text.activate();
-  await keyDown('F8');
-  await waitFor('the overlay on screen', async () => (await mapState(session.windows.main)) === 'IsViewable');
-  await whileHeld();
-  await sleep(ms);
-  await keyUp('F8');
-}
-
 describe('a dictation from key press to inserted text', () => {
-  const s = dictationSession({ fakeUi: true });
+  const s = programSession({ speech: SPEECH });
 
   it('records while F8 is held and types the cleaned-up text into the window in front', async () => {
     const historyBefore = history().length;
-    const since = await s.fresh(CLEANED);
+    const since = await s.fresh(chatAnswer(CLEANED));
 
     await holdKey(s, 2500, async () => {
       // The microphone is open and the level drawing hears the speech.
@@ -149,7 +99,7 @@ describe('a dictation from key press to inserted text', () => {
   });
 
   it('switches to hands-free on a tap and stops on the next press', async () => {
-    const since = await s.fresh(CLEANED);
+    const since = await s.fresh(chatAnswer(CLEANED));
 
     await s.text.activate();
     await keyDown('F8');
@@ -229,10 +179,10 @@ describe('a dictation from key press to inserted text', () => {
 
 describe('the program\'s own microphone grant', () => {
   // No fake permission prompt: the engine asks the program, and only its grant lets the page record.
-  const s = dictationSession({ fakeUi: false });
+  const s = programSession({ speech: SPEECH, fakeUi: false });
 
   it('records a held key and types the cleaned-up text', async () => {
-    await s.fresh(CLEANED);
+    await s.fresh(chatAnswer(CLEANED));
     await holdKey(s, 2500);
     await s.text.waitForText('the cleaned-up text in the test window', (t) => t === CLEANED);
     assert.ok(s.mock.seen('transcription').length >= 1);

@@ -7,8 +7,9 @@ import { promisify } from 'node:util';
 import fs from 'node:fs';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
+import { after, before } from 'node:test';
 import { Program, sleep, waitFor } from './program.mjs';
-import { tool } from './x11.mjs';
+import { info, tool, windowIdsOf } from './x11.mjs';
 
 const run = promisify(execFile);
 const here = path.dirname(fileURLToPath(import.meta.url));
@@ -53,6 +54,7 @@ export async function startMock({ waitMs = 240000 } = {}) {
   const { startMockProvider } = await import(path.join(repo, 'web/mock-provider/server.mjs'));
   const port = Number(new URL(origin).port);
   const deadline = Date.now() + waitMs;
+  let waiting = false;
   for (;;) {
     try {
       const mock = await startMockProvider({ port, lifetimeMs: 30 * 60 * 1000 });
@@ -74,6 +76,8 @@ export async function startMock({ waitMs = 240000 } = {}) {
       };
     } catch (error) {
       if (error.code !== 'EADDRINUSE' || Date.now() > deadline) throw error;
+      if (!waiting) console.error(`# port ${port} is in use (another session's mock server?); waiting for it`);
+      waiting = true;
       await sleep(1000);
     }
   }
@@ -217,6 +221,50 @@ export const pageNow = (page) => page.client.evaluate('performance.timeOrigin + 
 /** The whole text of a page as it is in the document (not as styled). */
 export const pageText = (page) => page.client.evaluate('document.body.textContent');
 
+// ---- The mouse ----------------------------------------------------------------------------
+
+/** Clicks the middle of the element that `selector` finds in a page, with the real mouse. */
+export async function clickElement(page, windowId, selector) {
+  const rect = await waitFor(`${selector} on the page`, () =>
+    page.client.evaluate(`(() => {
+      const r = document.querySelector(${JSON.stringify(selector)})?.getBoundingClientRect();
+      return r && r.width > 0 ? { x: r.x + r.width / 2, y: r.y + r.height / 2 } : null;
+    })()`),
+  );
+  const at = await info(windowId);
+  await tool('xdotool', ['mousemove', String(Math.round(at.x + rect.x)), String(Math.round(at.y + rect.y))]);
+  await sleep(150);
+  await tool('xdotool', ['click', '1']);
+}
+
+/** The tray menu's items from the top: "Last answer", "Settings", "Quit". */
+const trayItems = ['Last answer', 'Settings', 'Quit'];
+
+/** Chooses an item of the tray icon's menu in the desktop's tray host, with the real mouse. */
+export async function chooseTrayItem(program, item) {
+  const own = new Set(Object.values(await program.windows()));
+  const mapped = async () => {
+    const result = [];
+    for (const id of await windowIdsOf(program.pid)) {
+      const g = await info(id).catch(() => null);
+      if (g && g.mapState === 'IsViewable' && !own.has(id)) result.push({ id, ...g });
+    }
+    return result;
+  };
+  const icon = await waitFor('the tray icon in trayer', async () =>
+    (await mapped()).find((w) => w.width <= 64 && w.height <= 64 && w.y < 64),
+  );
+  await tool('xdotool', ['mousemove', String(icon.x + icon.width / 2), String(icon.y + icon.height / 2)]);
+  await sleep(200);
+  await tool('xdotool', ['click', '3']);
+  const menu = await waitFor('the tray menu', async () => (await mapped()).find((w) => w.id !== icon.id && w.height > 40));
+  const row = menu.height / trayItems.length;
+  const y = menu.y + Math.round(row * (trayItems.indexOf(item) + 0.5));
+  await tool('xdotool', ['mousemove', String(menu.x + Math.round(menu.width / 2)), String(y)]);
+  await sleep(300);
+  await tool('xdotool', ['click', '1']);
+}
+
 // ---- Keys -----------------------------------------------------------------------------------
 
 export const keyDown = (key) => tool('xdotool', ['keydown', key]);
@@ -259,8 +307,17 @@ export class TextWindow {
 
   /** Brings the window to the front with the keyboard focus. */
   async activate() {
-    await tool('xdotool', ['windowactivate', '--sync', String(this.id)]).catch(() => {});
-    await waitFor('the test window to have the focus', () => this.focused, { timeoutMs: 10000 });
+    // The program may still bring its settings window forward while it starts: ask again until
+    // the focus stays here.
+    await waitFor(
+      'the test window to have the focus',
+      async () => {
+        if (!this.focused) await tool('xdotool', ['windowactivate', '--sync', String(this.id)]).catch(() => {});
+        await sleep(300);
+        return this.focused;
+      },
+      { timeoutMs: 15000 },
+    );
   }
 
   /** The text typed since the last `clear`. */
@@ -283,3 +340,68 @@ export class TextWindow {
 }
 
 export { sleep, waitFor };
+
+// ---- One session of the program for a test file -------------------------------------------
+
+/** A successful chat completion whose answer is `content`, for the mock's script. */
+export const chatAnswer = (content) => ({
+  path: '/chat/completions',
+  json: { id: 'mock', object: 'chat.completion', choices: [{ index: 0, message: { role: 'assistant', content }, finish_reason: 'stop' }] },
+});
+
+/** A transcript for the mock's script. */
+export const transcriptAnswer = (text) => ({ path: '/audio/transcriptions', json: { text } });
+
+export const mapState = async (id) => (await info(id)).mapState;
+
+/**
+ * Registers before/after hooks that run the program for the enclosing describe: the mock server,
+ * a groq key, `settings` written before start, the fake microphone fed `speech`, the overlay probe
+ * and the test's text window in front. The returned object fills in once the hooks ran.
+ */
+let sessions = 0;
+
+export function programSession({ speech, fakeUi = true, settings } = {}) {
+  const session = {};
+  const name = `speech-${++sessions}`;
+  before(async () => {
+    session.mock = await startMock();
+    await storeKey('groq', 'mock-key');
+    if (settings) writeSettings(settings);
+    const wav = await speechWav(name, speech);
+    session.program = await startWithMicrophone(wav, { fakeUi });
+    session.windows = await session.program.windows();
+    session.pages = await probedPages(session.program);
+    session.main = session.pages.main;
+    session.text = await TextWindow.start();
+    await session.text.activate();
+  });
+  // A clean start for one case: no requests seen, the given mock answers queued, nothing typed
+  // yet. Answers the page time from which the case's records count.
+  session.fresh = async (...answers) => {
+    await session.mock.reset();
+    if (answers.length > 0) await session.mock.script(answers);
+    session.text.clear();
+    return pageNow(session.main);
+  };
+  after(async () => {
+    await releaseAllKeys();
+    session.text?.close();
+    await session.program?.kill();
+    await session.mock?.stop();
+  });
+  return session;
+}
+
+/**
+ * Holds the push-to-talk key for `ms` while the test window is in front, then lets it go;
+ * `whileHeld` runs once the overlay is on screen.
+ */
+export async function holdKey(session, ms, whileHeld = async () => {}) {
+  await session.text.activate();
+  await keyDown('F8');
+  await waitFor('the overlay on screen', async () => (await mapState(session.windows.main)) === 'IsViewable');
+  await whileHeld();
+  await sleep(ms);
+  await keyUp('F8');
+}
