@@ -1,5 +1,6 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { fakeFetch, memoryStore, testServices } from './httpFake';
+import { translateUiText } from '../shell/translations';
 import {
   aiProviders,
   checkModelOffered,
@@ -28,6 +29,13 @@ describe('provider table', () => {
     ]);
     expect(aiProviders.map((p) => p.name)).toEqual(['Sottovox', 'Groq', 'OpenAI', 'OpenRouter', 'Anthropic', 'Google Gemini']);
   });
+
+  it.each(aiProviders.filter((p) => p.id !== 'sottovox').map((p) => [p.id, p.description]))(
+    '%s: the description is one the page translator knows in German',
+    (_id, description) => {
+      expect(translateUiText(description, 'de')).not.toBe(description);
+    },
+  );
 
   it.each([
     ['groq', 'groq'],

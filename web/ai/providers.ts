@@ -45,6 +45,8 @@ export interface SettingsStoreLike {
   save(): Promise<unknown>;
 }
 
+// The vendor descriptions are keys of the page translator's table, which holds
+// their German; a changed wording loses the translation.
 export const aiProviders: readonly ProviderInfo[] = Object.freeze([
   {
     id: 'sottovox',
@@ -57,7 +59,7 @@ export const aiProviders: readonly ProviderInfo[] = Object.freeze([
   {
     id: 'groq',
     name: 'Groq',
-    description: 'A very fast inference engine for open-weight models.',
+    description: 'Ultra-fast inference engine for open-weights models.',
     defaultModel: 'openai/gpt-oss-20b',
     keyPlaceholder: 'gsk_...',
     consoleUrl: 'https://console.groq.com/keys',
@@ -65,7 +67,7 @@ export const aiProviders: readonly ProviderInfo[] = Object.freeze([
   {
     id: 'openai',
     name: 'OpenAI',
-    description: "OpenAI's own chat models, used with your own key.",
+    description: 'The original ChatGPT models, with your own key.',
     defaultModel: 'gpt-4o-mini',
     keyPlaceholder: 'sk-...',
     consoleUrl: 'https://platform.openai.com/api-keys',
@@ -73,7 +75,7 @@ export const aiProviders: readonly ProviderInfo[] = Object.freeze([
   {
     id: 'openrouter',
     name: 'OpenRouter',
-    description: 'One gateway to more than a hundred open and proprietary models.',
+    description: 'Unified API gateway to access 100+ open and proprietary models.',
     defaultModel: 'openai/gpt-4o-mini',
     keyPlaceholder: 'sk-or-...',
     consoleUrl: 'https://openrouter.ai/keys',
@@ -81,7 +83,7 @@ export const aiProviders: readonly ProviderInfo[] = Object.freeze([
   {
     id: 'anthropic',
     name: 'Anthropic',
-    description: 'Claude models for careful reasoning, accuracy and nuance.',
+    description: 'Claude models specializing in high-reasoning, accuracy, and nuance.',
     defaultModel: 'claude-haiku-4-5',
     keyPlaceholder: 'sk-ant-...',
     consoleUrl: 'https://console.anthropic.com/settings/keys',
@@ -89,7 +91,7 @@ export const aiProviders: readonly ProviderInfo[] = Object.freeze([
   {
     id: 'gemini',
     name: 'Google Gemini',
-    description: "Google's fast multimodal models with very large context windows.",
+    description: "Google's fast, multimodal Gemini models with massive context windows.",
     defaultModel: 'gemini-2.5-flash',
     keyPlaceholder: 'AIza...',
     consoleUrl: 'https://aistudio.google.com/app/apikey',
