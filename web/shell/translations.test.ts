@@ -57,6 +57,9 @@ describe('translateUiText', () => {
 describe('the translator text rule', () => {
   it.each([
     ['\u00a0 Stop \n', 'de', '\u00a0 Stopp \n'],
+    ['\u0085Stop\u3000', 'de', '\u0085Stopp\u3000'],
+    ['\u0085\u2028', 'de', '\u0085\u2028'],
+    ['\ufeffStop', 'de', '\ufeffStop'],
     ['   ', 'de', '   '],
     ['Snippet bearbeiten', 'en', 'Edit snippet'],
     ['Edit  snippet', 'de', 'Edit  snippet'],

@@ -174,9 +174,10 @@ export function translateUiText(text: string, language: UiLanguage): string {
  * (to German under "de", back to English otherwise).
  */
 export function translateCore(text: string, language: UiLanguage): string {
-  if (!/\S/.test(text)) return text;
-  const lead = /^\s*/.exec(text)![0];
-  const trail = /\s*$/.exec(text)![0];
+  // Unicode's white space: JavaScript's \s would miss U+0085 and wrongly count U+FEFF.
+  if (!/\P{White_Space}/u.test(text)) return text;
+  const lead = /^\p{White_Space}*/u.exec(text)![0];
+  const trail = /\p{White_Space}*$/u.exec(text)![0];
   const core = text.slice(lead.length, text.length - trail.length);
   const found = lookup(language === 'de' ? uiTranslations : reverseUiTranslations, core);
   return found === undefined ? text : lead + found + trail;
