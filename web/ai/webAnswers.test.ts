@@ -26,7 +26,8 @@ describe('stripMarkdownLinks', () => {
   const label121 = 'x'.repeat(121);
   it.each([
     ['See [Docs](https://docs.example.com/a).', 'See Docs.'],
-    ['[a](http://a.test) and [b](HTTPS://b.test/x?y=1)', 'a and b'],
+    ['[a](http://a.test) and [b](https://b.test/x?y=1)', 'a and b'],
+    ['[upper](HTTPS://b.test) and [Mixed](Http://c.test) stay', '[upper](HTTPS://b.test) and [Mixed](Http://c.test) stay'],
     ['[ftp](ftp://a.test) stays', '[ftp](ftp://a.test) stays'],
     ['[spaced](https://a.test/x y)', '[spaced](https://a.test/x y)'],
     [`[${label121}](https://a.test)`, `[${label121}](https://a.test)`],
@@ -76,6 +77,15 @@ describe('extractSources', () => {
       { url: 'https://one.test', title: 'One' },
       { url: 'https://two.test', title: 'Two' },
       { url: 'https://docs.test/a', title: 'Docs' },
+    ]);
+  });
+
+  it('keeps a citation whose scheme is upper case, but takes only lower-case links from the answer', () => {
+    const reply = { content: [{ type: 'text', citations: [{ url: 'HTTPS://Cited.test/a', title: 'Cited' }] }] };
+    const answer = '[Upper](HTTPS://upper.test) [Lower](https://lower.test)';
+    expect(extractSources('anthropic', reply, answer)).toEqual([
+      { url: 'HTTPS://Cited.test/a', title: 'Cited' },
+      { url: 'https://lower.test', title: 'Lower' },
     ]);
   });
 

@@ -46,9 +46,10 @@ export interface WebAnswer {
 export const groqSearchModel = 'groq/compound-mini';
 export const maxAnswerSources = 5;
 
-// "[label](address)": a label of 1 to 120 UTF-16 units without "]", an http(s)
-// address up to the first white space or ")".
-const markdownLink = /\[([^\]]{1,120})\]\((https?:\/\/[^\s)]+)\)/gi;
+// "[label](address)": a label of 1 to 120 UTF-16 units without "]", an address
+// that starts with "http://" or "https://" exactly as written (lower case), up
+// to the first white space or ")".
+const markdownLink = /\[([^\]]{1,120})\]\((https?:\/\/[^\s)]+)\)/g;
 
 export function stripMarkdownLinks(text: string): string {
   return text.replace(markdownLink, (_match, label: string) => label);
