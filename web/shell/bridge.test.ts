@@ -89,6 +89,24 @@ describe('bridge over the web channel', () => {
     expect(onOverlay).not.toHaveBeenCalled();
   });
 
+  it('hands an event to every subscriber when one of them throws, and reports the failure', async () => {
+    const hub = standIn();
+    const win = fakeWindow();
+    const reported: unknown[] = [];
+    (win as unknown as { reportError: (e: unknown) => void }).reportError = (e) => reported.push(e);
+    hub.attach(win, 'main');
+    const bridge = createWebChannelBridge(win);
+    const heard: string[] = [];
+    await bridge.listen('overlay-position-changed', () => {
+      throw new Error('first listener broke');
+    });
+    await bridge.listen('overlay-position-changed', (e) => heard.push(String((e.payload as { value: string }).value)));
+    await settle();
+    hub.deliver('overlay-position-changed', { value: 'top' }, 'main');
+    expect(heard).toEqual(['top']);
+    expect(reported).toEqual([new Error('first listener broke')]);
+  });
+
   it('rejects arguments that cannot become JSON without calling the shell', async () => {
     const hub = standIn();
     const bridge = pageBridge(hub, 'main');

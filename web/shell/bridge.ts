@@ -99,7 +99,25 @@ export function createWebChannelBridge(win: Window & ShellGlobals): BridgePort {
       return;
     }
     // Copy first: a handler may unsubscribe while we walk the set.
-    for (const handler of [...set]) handler({ event: name, payload });
+    for (const handler of [...set]) {
+      try {
+        handler({ event: name, payload });
+      } catch (error) {
+        // One failing subscriber must not keep the event from the others; the failure still
+        // reaches the page's report of uncaught errors.
+        reportUncaught(error);
+      }
+    }
+  }
+
+  function reportUncaught(error: unknown): void {
+    if (typeof win.reportError === 'function') {
+      win.reportError(error);
+      return;
+    }
+    setTimeout(() => {
+      throw error;
+    }, 0);
   }
 
   function settle(callId: number, ok: boolean, resultJson: string): void {
