@@ -10,8 +10,12 @@ import { writeWavHeader } from './wav';
 
 const chromiumPath = '/usr/bin/chromium';
 
-/** A 32-bit float WAV (format 3) of interleaved frames, as a recording stand-in the browser decodes. */
-function floatWav(rate: number, channels: number[][]): number[] {
+/**
+ * A 32-bit float WAV (format 3) of interleaved frames, as a recording stand-in
+ * the browser decodes; one character per byte, which crosses into the page far
+ * faster than a list of numbers.
+ */
+function floatWav(rate: number, channels: number[][]): string {
   const frames = channels[0].length;
   const dataBytes = frames * channels.length * 4;
   const view = new DataView(new ArrayBuffer(44 + dataBytes));
@@ -19,7 +23,10 @@ function floatWav(rate: number, channels: number[][]): number[] {
   for (let f = 0; f < frames; f++) {
     channels.forEach((samples, c) => view.setFloat32(44 + (f * channels.length + c) * 4, samples[f], true));
   }
-  return [...new Uint8Array(view.buffer)];
+  const bytes = new Uint8Array(view.buffer);
+  let text = '';
+  for (let at = 0; at < bytes.length; at += 8192) text += String.fromCharCode(...bytes.subarray(at, at + 8192));
+  return text;
 }
 
 const constant = (frames: number, value: number) => new Array<number>(frames).fill(value);
@@ -45,10 +52,11 @@ describe('convertToWav in Chromium', () => {
     await browser?.close();
   });
 
-  const convert = (bytes: number[]) =>
+  const convert = (bytes: string) =>
     page.evaluate(async (input): Promise<Converted> => {
       const { convertToWav } = (window as unknown as { wavModule: typeof import('./wav') }).wavModule;
-      const wav = await convertToWav(new Blob([new Uint8Array(input)], { type: 'audio/webm' }));
+      const data = Uint8Array.from(input, (c) => c.charCodeAt(0));
+      const wav = await convertToWav(new Blob([data], { type: 'audio/webm' }));
       const buffer = await wav.arrayBuffer();
       const view = new DataView(buffer);
       const samples: number[] = [];
@@ -69,7 +77,7 @@ describe('convertToWav in Chromium', () => {
     const inner = out.samples.slice(200, -200);
     expect(Math.min(...inner)).toBeGreaterThanOrEqual(6553 - 2);
     expect(Math.max(...inner)).toBeLessThanOrEqual(6553 + 2);
-  });
+  }, 60_000); // a browser round trip; a busy machine may take seconds
 
   it.each([
     [1.5, 32767],
@@ -81,6 +89,6 @@ describe('convertToWav in Chromium', () => {
   });
 
   it('fails on data that is no audio', async () => {
-    await expect(convert([1, 2, 3, 4, 5])).rejects.toThrow(/decode/i);
+    await expect(convert('\x01\x02\x03\x04\x05')).rejects.toThrow(/decode/i);
   });
 });
