@@ -32,6 +32,16 @@ describe('redactDiagnosticText', () => {
     ['whitespace runs collapse and trim', '  line1\n\tline2   line3 \r\n', 'line1 line2 line3'],
     ['absent value', undefined, ''],
     ['number', 503, '503'],
+    ['object without a text form', Object.create(null), '[object Object]'],
+    [
+      'object whose toString throws',
+      {
+        toString() {
+          throw new Error('no text');
+        },
+      },
+      '[object Object]',
+    ],
   ])('%s', (_name, input, expected) => {
     expect(redactDiagnosticText(input)).toBe(expected);
   });

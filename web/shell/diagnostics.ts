@@ -34,8 +34,18 @@ const bearerToken = /(bearer\s+)\S+/gi;
 const keyParameter = /([?&]key=)[^&\s]+/gi;
 
 /** Masks key-shaped words and makes the value one trimmed line of at most 500 UTF-16 units. */
+function asText(value: unknown): string {
+  if (value === undefined || value === null) return '';
+  try {
+    return String(value);
+  } catch {
+    // A value without a text form (no prototype, a throwing toString) must not fail the logger.
+    return Object.prototype.toString.call(value);
+  }
+}
+
 export function redactDiagnosticText(value: unknown): string {
-  let text = value === undefined || value === null ? '' : String(value);
+  let text = asText(value);
   text = text
     .replace(providerKey, (_m, prefix: string) => `${prefix}-…`)
     .replace(googleKey, 'AIza…')
