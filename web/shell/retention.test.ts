@@ -107,6 +107,13 @@ describe('isStorePackage', () => {
     ['false', () => Promise.resolve(false), false],
     ['a truthy non-boolean', () => Promise.resolve('true'), false],
     ['a failure', () => Promise.reject('Command is_store_package not found'), false],
+    [
+      'a call that throws at once',
+      (): Promise<unknown> => {
+        throw new Error('The Sottovox bridge is not available in this page');
+      },
+      false,
+    ],
   ])('answers %s once per page', async (_name, answer, expected) => {
     const invoke = vi.fn(answer);
     const check = createStorePackageCheck(invoke);

@@ -64,7 +64,8 @@ export const storeUpdatesLink = 'ms-windows-store://downloadsandupdates';
 export function createStorePackageCheck(invoke: (name: string, args: Record<string, unknown>) => Promise<unknown>) {
   let answer: Promise<boolean> | undefined;
   return function isStorePackage(): Promise<boolean> {
-    answer ??= invoke('is_store_package', {}).then(
+    // A call that throws at once is a failure like any other.
+    answer ??= new Promise<unknown>((resolve) => resolve(invoke('is_store_package', {}))).then(
       (result) => result === true,
       () => false,
     );
