@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs a command inside a private desktop session and cleans up after it:
 # its own Xvfb display (1920x1080x24, a free number), openbox, the tray host trayer, the
-# compositor xcompmgr, its own D-Bus session with an unlocked gnome-keyring (empty password),
+# compositor xcompmgr, its own D-Bus session with an unlocked gnome-keyring login collection,
 # and its own home and XDG folders in a temporary folder. Sessions can run side by side.
 #
 #   scripts/with-session.sh COMMAND [ARGS...]
@@ -71,15 +71,14 @@ dbus-run-session -- bash -c '
   }
   trap stop EXIT
   log="$SV_SESSION_DIR"
-  # The login keyring is the default collection; stored without a password (the plain keyring
-  # format), so it is unlocked from the start and nothing ever prompts.
+  # The login keyring is the default collection, created and unlocked at start with a throwaway
+  # password, so nothing ever prompts. (A keyring without a password is stored as plain text,
+  # which drops leading blanks and trailing line breaks of secrets; this one is encrypted.)
   mkdir -p "$XDG_DATA_HOME/keyrings"
   chmod 700 "$XDG_DATA_HOME/keyrings"
   printf login >"$XDG_DATA_HOME/keyrings/default"
-  printf "[keyring]\ndisplay-name=login\nctime=0\nmtime=0\nlock-on-idle=false\nlock-after=false\n" \
-    >"$XDG_DATA_HOME/keyrings/login.keyring"
-  chmod 600 "$XDG_DATA_HOME/keyrings/login.keyring"
-  printf "" | gnome-keyring-daemon --foreground --unlock --components=secrets >"$log/keyring.log" 2>&1 &
+  printf "sv-test-session" | gnome-keyring-daemon --foreground --unlock --components=secrets \
+    >"$log/keyring.log" 2>&1 &
   pids+=($!)
   openbox >"$log/openbox.log" 2>&1 &
   pids+=($!)
