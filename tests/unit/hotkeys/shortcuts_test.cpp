@@ -67,7 +67,11 @@ TEST_P(Unbinding, DropsTheOldCombinationAndBindsNothing) {
   EXPECT_TRUE(app.sent().empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Texts, Unbinding, ::testing::Values("none", "", "   ", "\t\n", "Loading..."));
+INSTANTIATE_TEST_SUITE_P(Texts, Unbinding,
+                         ::testing::Values("none", "", "   ", "\t\n", "Loading...",
+                                           // no-break, em, ideographic, line separator, narrow
+                                           // no-break and next-line spaces
+                                           "\u00a0", "\u2003 \u3000", "\u2028\u202f", "\u0085\u205f\u1680"));
 
 TEST_F(Shortcuts, NoneInOtherSpellingsGoesToTheParser) {
   auto capital = update_feature_shortcut(app, *mapping, "toggle_bullets", "None");
@@ -78,6 +82,15 @@ TEST_F(Shortcuts, NoneInOtherSpellingsGoesToTheParser) {
   EXPECT_EQ(spaced.error(), "Invalid shortcut: unknown key \"none\"");
   auto loading = update_feature_shortcut(app, *mapping, "toggle_bullets", "loading...");
   EXPECT_FALSE(loading.ok());
+}
+
+TEST_F(Shortcuts, TextWithAnythingBesidesWhiteSpaceGoesToTheParser) {
+  // Characters next to the white-space ones in their blocks are not white space.
+  for (const char* text : {"\u00a0x", "\u200b", "\u2030", "\u3001", "\u00a1"}) {
+    auto result = update_feature_shortcut(app, *mapping, "toggle_bullets", text);
+    ASSERT_FALSE(result.ok()) << text;
+    EXPECT_EQ(result.error().rfind("Invalid shortcut: ", 0), 0u) << result.error();
+  }
 }
 
 TEST_F(Shortcuts, ToggleLiveIsNeverRegisteredAndLosesAnEarlierEntry) {
