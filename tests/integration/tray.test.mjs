@@ -1,6 +1,7 @@
 // The tray icon sits in the desktop's tray host; its "Quit" ends the program with exit code 0.
 import { after, describe, it } from 'node:test';
 import assert from 'node:assert/strict';
+import { spawn } from 'node:child_process';
 import { Program, sleep, waitFor } from './lib/program.mjs';
 import { info, tool, windowIdsOf } from './lib/x11.mjs';
 
@@ -13,10 +14,46 @@ async function mappedWindows(pid) {
   return result;
 }
 
+async function trayIcon(program, own) {
+  return (await mappedWindows(program.pid)).find((w) => !own.has(w.id) && w.width <= 64 && w.height <= 64 && w.y < 64);
+}
+
 describe('tray', () => {
   let program;
+  let trayHost;
   after(async () => {
     await program?.kill();
+    trayHost?.kill();
+  });
+
+  it('starts without a tray host, and the icon appears once a host does', async () => {
+    // The session's own tray host goes away first.
+    const hosts = (await tool('xdotool', ['search', '--classname', 'trayer'])).split('\n').filter(Boolean);
+    for (const id of hosts) {
+      const pid = Number((await tool('xdotool', ['getwindowpid', id])).trim());
+      if (pid) process.kill(pid);
+    }
+    await waitFor('no tray host', async () => {
+      try {
+        await tool('xdotool', ['search', '--classname', 'trayer']);
+        return false;
+      } catch {
+        return true;
+      }
+    });
+
+    program = await Program.start({ devtools: false });
+    const windows = await program.windows();
+    const own = new Set(Object.values(windows));
+    await sleep(1000);
+    assert.equal(program.exitState, null, program.output);
+    assert.equal(await trayIcon(program, own), undefined);
+
+    trayHost = spawn('trayer', ['--edge', 'top', '--align', 'right', '--widthtype', 'request', '--height', '24',
+      '--SetDockType', 'true', '--SetPartialStrut', 'true', '--transparent', 'false'], { stdio: 'ignore' });
+    await waitFor('the tray icon in the new tray host', () => trayIcon(program, own));
+    await program.kill();
+    program = null;
   });
 
   it('ends the program with exit code 0 from the tray menu\'s "Quit"', async () => {
@@ -25,9 +62,7 @@ describe('tray', () => {
     const own = new Set(Object.values(windows));
 
     // The icon is a small window of ours that trayer embeds at the top right.
-    const icon = await waitFor('the tray icon in trayer', async () =>
-      (await mappedWindows(program.pid)).find((w) => !own.has(w.id) && w.width <= 64 && w.height <= 64 && w.y < 64),
-    );
+    const icon = await waitFor('the tray icon in trayer', () => trayIcon(program, own));
     await tool('xdotool', ['mousemove', String(icon.x + icon.width / 2), String(icon.y + icon.height / 2)]);
     await sleep(200);
     await tool('xdotool', ['click', '3']);
