@@ -1,6 +1,8 @@
 #include "app/dispatcher.h"
 
+#include <exception>
 #include <limits>
+#include <new>
 
 namespace sv::app {
 
@@ -331,10 +333,23 @@ void answer(shell::Invocation& invocation, Reply reply) {
     invocation.respond(false, json(reply.error()));
 }
 
+// Every call taken gets exactly one answer: a body that throws (out of memory, a thread that
+// cannot start) rejects its call instead of leaving the page waiting or ending the event loop.
+Reply runBody(const Command& command, const CommandBodies& bodies, shell::App& app,
+              const ArgumentReader& args) {
+  try {
+    return command.body(bodies, app, args);
+  } catch (const std::exception& e) {
+    return error("command `" + std::string(command.name) + "` failed: " + e.what());
+  } catch (...) {
+    return error("command `" + std::string(command.name) + "` failed");
+  }
+}
+
 void run(const Command& command, const CommandBodies& bodies, shell::App& app,
          shell::Invocation& invocation) {
   ArgumentReader args(invocation, command.name);
-  answer(invocation, command.body(bodies, app, args));
+  answer(invocation, runBody(command, bodies, app, args));
 }
 
 }  // namespace

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <new>
+#include <stdexcept>
+
 #include "shell/fake/fake_shell_app.h"
 
 namespace sv::app {
@@ -361,6 +364,25 @@ TEST_F(Dispatcher, BodyErrorsPassThroughUnchanged) {
     EXPECT_FALSE(answers[0].ok) << cmd;
     EXPECT_EQ(answers[0].value, "Answer window not found") << cmd;
   }
+}
+
+TEST_F(Dispatcher, BodyThatThrowsStillAnswersItsCall) {
+  // On the main thread and in the type_text task alike, the page's call is rejected once.
+  rec.bodies.showAnswerWindow = [](shell::App&) -> Status { throw std::runtime_error("display gone"); };
+  rec.bodies.typeText = [](shell::App&, const std::string&, bool, std::optional<std::string>,
+                           std::optional<bool>, std::optional<int64_t>) -> Result<std::string> {
+    throw std::bad_alloc();
+  };
+  rec.bodies.foregroundApp = [](shell::App&) -> std::optional<insertion::WindowInfo> { throw 7; };
+  ASSERT_TRUE(call("show_answer_window", "{}"));
+  ASSERT_TRUE(call("type_text", R"({"text":"t","pressEnterAtEnd":true})"));
+  ASSERT_TRUE(call("foreground_app", "{}"));
+  ASSERT_EQ(answers.size(), 3u);
+  for (const Answer& a : answers) EXPECT_FALSE(a.ok) << a.value.dump();
+  EXPECT_EQ(answers[0].value, "command `show_answer_window` failed: display gone");
+  EXPECT_EQ(answers[1].value.get<std::string>().rfind("command `type_text` failed: ", 0), 0u)
+      << answers[1].value.dump();
+  EXPECT_EQ(answers[2].value, "command `foreground_app` failed");
 }
 
 TEST_F(Dispatcher, MissingShortcutMappingRejectsBeforeTheArguments) {
