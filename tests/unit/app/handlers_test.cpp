@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "overlay/overlay.h"
 #include "shell/fake/fake_shell_app.h"
 
 namespace sv::app {
@@ -64,6 +65,29 @@ TEST_F(Handlers, ClosingMainHidesItSoTheOverlayPageStaysLoaded) {
   EXPECT_TRUE(requestClose("main"));
   EXPECT_FALSE(app->win("main").visible);
   EXPECT_TRUE(app->events.empty());
+}
+
+TEST_F(Handlers, ScaleChangeOnMainRecomputesTheRememberedPlacementForTheNewInnerSize) {
+  const overlay::OverlayPlacement placement{"bottom", {0, 0, 1920, 1040}};
+  struct Forget {
+    ~Forget() { overlay::LAST_PLACEMENT.clear(); }
+  } forget;
+  shell::WindowEvent event;
+  event.kind = shell::WindowEvent::Kind::ScaleFactorChanged;
+  event.scaleFactor = 1.5;
+  event.newInnerSize = {660, 840};
+
+  // Nothing remembered yet (as after start-up): nothing moves.
+  overlay::LAST_PLACEMENT.clear();
+  handle_window_event(*app, app->win("main"), event);
+  EXPECT_TRUE(app->win("main").calls.empty());
+
+  overlay::LAST_PLACEMENT.replace(placement);
+  handle_window_event(*app, app->win("main"), event);
+  auto [x, y] = overlay::compute_overlay_position(placement, 660, 840);
+  EXPECT_EQ(app->win("main").calls,
+            (std::vector<std::string>{"setPosition:" + std::to_string(x) + "," + std::to_string(y)}));
+  EXPECT_EQ(overlay::LAST_PLACEMENT.get(), placement);
 }
 
 TEST_F(Handlers, ScaleChangesOfOtherWindowsAndOtherEventsAreIgnored) {
