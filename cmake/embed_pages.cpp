@@ -30,8 +30,9 @@ std::string compress(const std::string& data, const fs::path& path) {
   std::string out(BrotliEncoderMaxCompressedSize(data.size()) + 64, '\0');
   size_t size = out.size();
   const bool text = path.extension() != ".png" && path.extension() != ".woff2";
-  if (!BrotliEncoderCompress(BROTLI_MAX_QUALITY, BROTLI_DEFAULT_WINDOW, text ? BROTLI_MODE_TEXT : BROTLI_MODE_GENERIC,
-                             data.size(), reinterpret_cast<const uint8_t*>(data.data()), &size,
+  if (!BrotliEncoderCompress(BROTLI_MAX_QUALITY, BROTLI_DEFAULT_WINDOW,
+                             text ? BROTLI_MODE_TEXT : BROTLI_MODE_GENERIC, data.size(),
+                             reinterpret_cast<const uint8_t*>(data.data()), &size,
                              reinterpret_cast<uint8_t*>(out.data())))
     throw std::runtime_error("cannot compress " + path.string());
   out.resize(size);
@@ -94,8 +95,8 @@ int main(int argc, char** argv) {
         << "std::shared_ptr<const config::EmbeddedPages> embeddedPages() {\n"
         << "  auto pages = std::make_shared<config::EmbeddedPages>();\n";
     for (size_t i = 0; i < table.size(); ++i)
-      cpp << "  pages->files.push_back({" << cppString(table[i].first) << ", kFile" << i << ", " << table[i].second
-          << "});\n";
+      cpp << "  pages->files.push_back({" << cppString(table[i].first) << ", kFile" << i << ", "
+          << table[i].second << "});\n";
     cpp << "  return pages;\n}\n\n}  // namespace sv::generated\n";
 
     const std::string header =

@@ -31,11 +31,12 @@ bool wildcardMatch(std::string_view pattern, std::string_view text) {
   return p == pattern.size();
 }
 
-bool admitServiceCall(const config::PermissionGrants& grants, std::string_view command, std::string_view windowLabel) {
+bool admitServiceCall(const config::PermissionGrants& grants, std::string_view command,
+                      std::string_view windowLabel) {
   return std::any_of(grants.grants.begin(), grants.grants.end(), [&](const config::CommandGrant& g) {
-    return g.command == command && std::any_of(g.windows.begin(), g.windows.end(), [&](const std::string& pattern) {
-             return wildcardMatch(pattern, windowLabel);
-           });
+    return g.command == command &&
+           std::any_of(g.windows.begin(), g.windows.end(),
+                       [&](const std::string& pattern) { return wildcardMatch(pattern, windowLabel); });
   });
 }
 
@@ -80,7 +81,8 @@ Result<std::string> brotliDecompress(const uint8_t* data, size_t size) {
   const bool ok = result == BROTLI_DECODER_RESULT_SUCCESS && availableIn == 0;
   std::string why = ok ? std::string() : BrotliDecoderErrorString(BrotliDecoderGetErrorCode(state));
   BrotliDecoderDestroyInstance(state);
-  if (!ok) return error("a page file does not unpack: " + (why.empty() ? std::string("truncated data") : why));
+  if (!ok)
+    return error("a page file does not unpack: " + (why.empty() ? std::string("truncated data") : why));
   return out;
 }
 

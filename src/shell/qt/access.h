@@ -18,7 +18,8 @@ inline constexpr std::string_view kServicePrefix = "plugin:";
 bool wildcardMatch(std::string_view pattern, std::string_view text);
 
 // True when a grant names the command for a window whose label matches one of its patterns.
-bool admitServiceCall(const config::PermissionGrants& grants, std::string_view command, std::string_view windowLabel);
+bool admitServiceCall(const config::PermissionGrants& grants, std::string_view command,
+                      std::string_view windowLabel);
 
 std::string aclRefusal(std::string_view command);
 

@@ -16,7 +16,6 @@
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
 #include <QWindow>
-
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -39,7 +38,8 @@ template <class F>
 auto onMain(F&& f) -> decltype(f()) {
   if (onMainThread()) return f();
   std::optional<decltype(f())> out;
-  QMetaObject::invokeMethod(qApp, [&] { out.emplace(f()); }, Qt::BlockingQueuedConnection);
+  QMetaObject::invokeMethod(
+      qApp, [&] { out.emplace(f()); }, Qt::BlockingQueuedConnection);
   return std::move(*out);
 }
 
@@ -64,7 +64,8 @@ QPoint toPhysical(const QScreen* s, QPoint logical) {
 QPoint toLogical(const QScreen* s, QPoint physical) {
   const double f = s ? s->devicePixelRatio() : 1.0;
   const QPoint o = s ? s->geometry().topLeft() : QPoint();
-  return o + QPoint(int(std::lround((physical.x() - o.x()) / f)), int(std::lround((physical.y() - o.y()) / f)));
+  return o +
+         QPoint(int(std::lround((physical.x() - o.x()) / f)), int(std::lround((physical.y() - o.y()) / f)));
 }
 
 PhysicalSize physicalSize(const QScreen* s, QSize logical) {
@@ -196,7 +197,8 @@ class QtWindow : public Window {
     });
   }
   Result<PhysicalSize> outerSize() override {
-    return onMain([&]() -> Result<PhysicalSize> { return physicalSize(view_.screen(), view_.frameGeometry().size()); });
+    return onMain(
+        [&]() -> Result<PhysicalSize> { return physicalSize(view_.screen(), view_.frameGeometry().size()); });
   }
   Result<PhysicalSize> innerSize() override {
     return onMain([&]() -> Result<PhysicalSize> { return physicalSize(view_.screen(), view_.size()); });
@@ -285,16 +287,18 @@ ShellView::ShellView(QtApp& app, const config::WindowDefinition& def, QWebEngine
   setPage(page);
 
   // A new document must connect its bridge again; a jump within the document keeps it.
-  connect(page, &QWebEnginePage::loadingChanged, this, [this, last = QUrl()](const QWebEngineLoadingInfo& info) mutable {
-    if (info.status() != QWebEngineLoadingInfo::LoadStartedStatus) return;
-    const QUrl url = info.url();
-    const bool sameDocument = url.adjusted(QUrl::RemoveFragment) == last.adjusted(QUrl::RemoveFragment) &&
-                              url.fragment() != last.fragment();
-    last = url;
-    if (sameDocument) return;
-    connected_ = false;
-    rendererAlive_ = true;
-  });
+  connect(page, &QWebEnginePage::loadingChanged, this,
+          [this, last = QUrl()](const QWebEngineLoadingInfo& info) mutable {
+            if (info.status() != QWebEngineLoadingInfo::LoadStartedStatus) return;
+            const QUrl url = info.url();
+            const bool sameDocument =
+                url.adjusted(QUrl::RemoveFragment) == last.adjusted(QUrl::RemoveFragment) &&
+                url.fragment() != last.fragment();
+            last = url;
+            if (sameDocument) return;
+            connected_ = false;
+            rendererAlive_ = true;
+          });
   connect(page, &QWebEnginePage::renderProcessTerminated, this, [this](auto, int) {
     rendererAlive_ = false;
     connected_ = false;
@@ -420,7 +424,8 @@ Status QtApp::createWindows() {
     view->winId();  // the native window exists from now on, hidden
     if (!view->windowHandle() || view->internalWinId() == 0)
       return error("window \"" + def.label + "\" could not be created");
-    QObject::connect(view->windowHandle(), &QWindow::screenChanged, view, [view] { view->onScreenChanged(); });
+    QObject::connect(view->windowHandle(), &QWindow::screenChanged, view,
+                     [view] { view->onScreenChanged(); });
     view->setSkipTaskbar(def.skipTaskbar);
     views_.push_back(view);
     if (def.visible) view->show();
@@ -533,9 +538,10 @@ Status QtApp::buildTrayIcon(const config::Icon& icon, std::shared_ptr<Menu> menu
     // A desktop without a tray host is no failure: Qt shows the icon once a host appears.
     auto* tray = new QSystemTrayIcon(qicon, qApp);
     tray->setContextMenu(qmenu);
-    QObject::connect(tray, &QSystemTrayIcon::activated, qmenu, [qmenu](QSystemTrayIcon::ActivationReason reason) {
-      if (reason == QSystemTrayIcon::Trigger) qmenu->popup(QCursor::pos());
-    });
+    QObject::connect(tray, &QSystemTrayIcon::activated, qmenu,
+                     [qmenu](QSystemTrayIcon::ActivationReason reason) {
+                       if (reason == QSystemTrayIcon::Trigger) qmenu->popup(QCursor::pos());
+                     });
     tray->show();
     tray_ = tray;
     trayMenu_ = qmenu;

@@ -4,7 +4,6 @@
 
 #include <QPointer>
 #include <QWebEngineView>
-
 #include <atomic>
 #include <map>
 #include <memory>
@@ -94,7 +93,8 @@ class QtApp : public App {
   Result<std::shared_ptr<MenuItem>> createMenuItem(const MenuItem& item) override;
   Result<std::shared_ptr<Menu>> createMenu(std::vector<std::shared_ptr<MenuItem>> items) override;
   std::optional<config::Icon> defaultWindowIcon() override;
-  Status buildTrayIcon(const config::Icon& icon, std::shared_ptr<Menu> menu, TrayMenuHandler handler) override;
+  Status buildTrayIcon(const config::Icon& icon, std::shared_ptr<Menu> menu,
+                       TrayMenuHandler handler) override;
   [[noreturn]] void exit(int code) override;
   void spawn(std::function<void()> task) override;
   platform::Platform& platform() override { return platform_; }

@@ -1,7 +1,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QTimer>
-
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -75,13 +74,15 @@ Error QtBuilder::run(config::ApplicationContext context) {
   std::unique_ptr<SingleInstance> guard;
   if (secondInstance_) {
     QString why;
-    const auto outcome = SingleInstance::acquire(QString::fromStdString(context.identifier),
-                                                 QCoreApplication::arguments(), QDir::currentPath(), guard, why);
+    const auto outcome =
+        SingleInstance::acquire(QString::fromStdString(context.identifier), QCoreApplication::arguments(),
+                                QDir::currentPath(), guard, why);
     if (outcome == SingleInstance::Outcome::HandedOver) {
       std::fflush(nullptr);
       std::_Exit(0);
     }
-    if (outcome == SingleInstance::Outcome::Failed) return error("the single-instance guard failed: " + why.toStdString());
+    if (outcome == SingleInstance::Outcome::Failed)
+      return error("the single-instance guard failed: " + why.toStdString());
   }
 
   auto* app = new QtApp(std::move(context), std::move(platform_), std::move(state_));
@@ -96,20 +97,22 @@ Error QtBuilder::run(config::ApplicationContext context) {
     guard.release()->setParent(application);
   }
   if (shortcuts_ && app->platform().hotkeys) {
-    app->platform().hotkeys->setHandler([app, handler = shortcuts_](const platform::Hotkey& h, platform::ShortcutState s) {
-      handler(*app, h, s);
-    });
+    app->platform().hotkeys->setHandler(
+        [app, handler = shortcuts_](const platform::Hotkey& h, platform::ShortcutState s) {
+          handler(*app, h, s);
+        });
   }
 
   // When the loop is ready: the windows in their order, then the start-up hook.
-  QTimer::singleShot(0, application, [app, hook = std::move(setup_), services = services_, links = openerLinks_] {
-    if (auto created = app->createWindows(); !created) fatalSetup(created.error());
-    installServices(*app, services, links);
-    app->loadPages();
-    if (hook) {
-      if (auto done = hook(*app); !done) fatalSetup(done.error());
-    }
-  });
+  QTimer::singleShot(0, application,
+                     [app, hook = std::move(setup_), services = services_, links = openerLinks_] {
+                       if (auto created = app->createWindows(); !created) fatalSetup(created.error());
+                       installServices(*app, services, links);
+                       app->loadPages();
+                       if (hook) {
+                         if (auto done = hook(*app); !done) fatalSetup(done.error());
+                       }
+                     });
   const int code = QApplication::exec();
   std::fflush(nullptr);
   std::_Exit(code);
@@ -119,7 +122,8 @@ Error QtBuilder::run(config::ApplicationContext context) {
 
 void postToMain(std::function<void()> task) {
   // Before the application exists there is no loop to run the task: it is dropped.
-  if (auto* app = QCoreApplication::instance()) QMetaObject::invokeMethod(app, std::move(task), Qt::QueuedConnection);
+  if (auto* app = QCoreApplication::instance())
+    QMetaObject::invokeMethod(app, std::move(task), Qt::QueuedConnection);
 }
 
 std::unique_ptr<Builder> makeBuilder(int argc, char** argv, platform::Platform platform) {

@@ -5,7 +5,6 @@
 #include <QWebEngineSettings>
 #include <QWebEngineUrlRequestJob>
 #include <QWebEngineUrlScheme>
-
 #include <cstdio>
 
 #include "config/embedded_pages.h"
@@ -25,7 +24,8 @@ QUrl pageUrl(const std::string& path) {
   QUrl url;
   url.setScheme(QString::fromLatin1(kScheme));
   url.setHost(QString::fromLatin1(kHost));
-  url.setPath(QLatin1Char('/') + QString::fromStdString(path).remove(QRegularExpression(QStringLiteral("^/+"))));
+  url.setPath(QLatin1Char('/') +
+              QString::fromStdString(path).remove(QRegularExpression(QStringLiteral("^/+"))));
   return url;
 }
 
@@ -82,18 +82,20 @@ void ShellPage::onPermission(const QUrl& origin, Feature feature) {
 bool ShellPage::acceptNavigationRequest(const QUrl& url, NavigationType, bool isMainFrame) {
   if (isOwnOrigin(url)) return true;
   // Empty frames of our own page may exist; nothing else is loaded into a window.
-  if (!isMainFrame && (url == QUrl(QStringLiteral("about:blank")) || url == QUrl(QStringLiteral("about:srcdoc"))))
+  if (!isMainFrame &&
+      (url == QUrl(QStringLiteral("about:blank")) || url == QUrl(QStringLiteral("about:srcdoc"))))
     return true;
   return false;
 }
 
 QWebEnginePage* ShellPage::createWindow(WebWindowType) { return nullptr; }
 
-void ShellPage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString& message, int line,
-                                         const QString& source) {
+void ShellPage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString& message,
+                                         int line, const QString& source) {
   // Page errors reach standard error so that a broken page is visible in a terminal and in tests.
   if (level == ErrorMessageLevel)
-    std::fprintf(stderr, "[%s] %s (%s:%d)\n", qPrintable(label_), qPrintable(message), qPrintable(source), line);
+    std::fprintf(stderr, "[%s] %s (%s:%d)\n", qPrintable(label_), qPrintable(message), qPrintable(source),
+                 line);
 }
 
 }  // namespace sv::shell::qt

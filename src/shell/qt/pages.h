@@ -5,7 +5,6 @@
 #include <QUrl>
 #include <QWebEnginePage>
 #include <QWebEngineUrlSchemeHandler>
-
 #include <memory>
 #include <string>
 

@@ -1,9 +1,12 @@
 #include "shell/qt/x11_state.h"
 
+// clang-format off
+// Qt first: Xlib's macros (Bool, Status, None) break Qt's headers.
 #include <QGuiApplication>
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+// clang-format on
 
 #include <vector>
 
@@ -41,8 +44,8 @@ void setNetWmState(uint64_t window, bool mapped, const char* state, bool on) {
   int format = 0;
   unsigned long count = 0, after = 0;
   unsigned char* data = nullptr;
-  if (XGetWindowProperty(dpy, window, netWmState, 0, 64, False, XA_ATOM, &type, &format, &count, &after, &data) ==
-          Success &&
+  if (XGetWindowProperty(dpy, window, netWmState, 0, 64, False, XA_ATOM, &type, &format, &count, &after,
+                         &data) == Success &&
       data) {
     if (type == XA_ATOM && format == 32) {
       const auto* list = reinterpret_cast<const Atom*>(data);

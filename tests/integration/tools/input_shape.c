@@ -15,7 +15,8 @@ int main(int argc, char** argv) {
     return 1;
   }
   int count = 0, ordering = 0;
-  XRectangle* rects = XShapeGetRectangles(dpy, (Window)strtoul(argv[1], NULL, 0), ShapeInput, &count, &ordering);
+  XRectangle* rects =
+      XShapeGetRectangles(dpy, (Window)strtoul(argv[1], NULL, 0), ShapeInput, &count, &ordering);
   printf("%d\n", count);
   if (rects) XFree(rects);
   XCloseDisplay(dpy);
