@@ -6,6 +6,7 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
 import { BIN, Program, bridgeCall, sleep, waitFor } from './lib/program.mjs';
+import { activeWindow, info, netWmStates, tool } from './lib/x11.mjs';
 
 const IDENTIFIER = 'com.kelvara.sottovox';
 const SESSION = process.env.SV_SESSION_DIR;
@@ -34,11 +35,12 @@ const recorded = () => (fs.existsSync(RECORD) ? fs.readFileSync(RECORD, 'utf8').
 describe('shell services', () => {
   let program;
   let pages;
+  let windows;
   const call = (label, name, args) => bridgeCall(pages[label].client, name, args);
 
   before(async () => {
     program = await Program.start({ env: { SOTTOVOX_OPENER_RECORD: RECORD } });
-    await program.windows();
+    windows = await program.windows();
     pages = await program.pages();
   });
 
@@ -140,6 +142,51 @@ describe('shell services', () => {
     await waitFor('the opened links', () => recorded().length >= expected.length);
     await sleep(300);
     assert.deepEqual(recorded(), expected);
+  });
+
+  it('lets a page show, minimize and hide its own window and tells it of focus changes and events', async () => {
+    assert.deepEqual(await call('answer', 'plugin:window|show', {}), { ok: true, value: null });
+    await waitFor('"answer" shown', async () => (await info(windows.answer)).mapState === 'IsViewable');
+    assert.deepEqual(await call('answer', 'plugin:window|is_minimized', {}), { ok: true, value: false });
+    await call('answer', 'plugin:window|set_skip_taskbar', { skip: false });
+    await waitFor('"answer" in the taskbar', async () => !(await netWmStates(windows.answer)).includes('_NET_WM_STATE_SKIP_TASKBAR'));
+    await call('answer', 'plugin:window|set_skip_taskbar', { skip: true });
+    await waitFor('"answer" out of the taskbar', async () => (await netWmStates(windows.answer)).includes('_NET_WM_STATE_SKIP_TASKBAR'));
+    assert.deepEqual(await call('answer', 'plugin:window|show', { label: 'settings' }), {
+      ok: false,
+      value: 'a page may operate only its own window, not "settings"',
+    });
+
+    // What reaches the answer page from now on (this channel takes the page's transport over).
+    await pages.answer.client.evaluate(`new Promise((resolve) => {
+      window.__heard = [];
+      new QWebChannel(qt.webChannelTransport, (channel) => {
+        channel.objects.bridge.event.connect((name, payload) => window.__heard.push([name, JSON.parse(payload)]));
+        resolve(true);
+      });
+    })`);
+    const heard = () => pages.answer.client.evaluate('window.__heard');
+    const has = (list, name, payload) => list.some(([n, p]) => n === name && JSON.stringify(p) === JSON.stringify(payload));
+    const focusEvents = async () =>
+      (await heard()).filter(([name]) => name === 'window-focus-changed').map(([, focused]) => focused);
+    for (const label of ['answer', 'settings', 'answer']) {
+      await tool('xdotool', ['windowactivate', '--sync', String(windows[label])]);
+      await waitFor(`"${label}" active`, async () => (await activeWindow()) === windows[label]);
+    }
+    // The answer page lost the focus to "settings" and gained it again.
+    await waitFor('the focus lost and gained', async () => (await focusEvents()).join().endsWith('false,true'));
+
+    // An event emitted by one page reaches every page, over the same path as the bridge's own.
+    assert.deepEqual(await call('settings', 'plugin:event|emit', { event: 'it-ping', payload: { n: 1 } }), {
+      ok: true,
+      value: null,
+    });
+    await waitFor('the event in another page', async () => has(await heard(), 'it-ping', { n: 1 }));
+
+    assert.deepEqual(await call('answer', 'plugin:window|minimize', {}), { ok: true, value: null });
+    await waitFor('"answer" minimized', async () => (await call('answer', 'plugin:window|is_minimized', {})).value === true);
+    assert.deepEqual(await call('answer', 'plugin:window|hide', {}), { ok: true, value: null });
+    await waitFor('"answer" hidden', async () => (await info(windows.answer)).mapState !== 'IsViewable');
   });
 
   it('restarts into exactly one running instance', async () => {

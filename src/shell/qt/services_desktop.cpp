@@ -74,15 +74,18 @@ void installWindowService(QtApp& app) {
     return json(nullptr);
   });
 
-  // Focus changes reach the window's own page.
-  for (QWidget* w : QApplication::topLevelWidgets()) {
-    auto* view = dynamic_cast<ShellView*>(w);
-    if (!view || !view->windowHandle()) continue;
-    QObject::connect(view->windowHandle(), &QWindow::activeChanged, view, [&app, view] {
-      // A page that has not connected yet has nothing to update.
-      (void)app.emitTo(view->label(), kFocusChanged, json(view->windowHandle()->isActive()));
-    });
-  }
+  // Focus changes reach the window's own page: true when it gains the focus, false when it loses it.
+  auto focused = std::make_shared<std::string>();
+  QObject::connect(qGuiApp, &QGuiApplication::focusWindowChanged, qGuiApp, [&app, focused](QWindow* now) {
+    std::string label;
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* view = dynamic_cast<ShellView*>(w); view && view->windowHandle() == now) label = view->label();
+    if (label == *focused) return;
+    // A page that has not connected yet has nothing to update.
+    if (!focused->empty()) (void)app.emitTo(*focused, kFocusChanged, json(false));
+    if (!label.empty()) (void)app.emitTo(label, kFocusChanged, json(true));
+    *focused = label;
+  });
 }
 
 void installEventService(QtApp& app) {
