@@ -133,8 +133,27 @@ describe('updater', { skip }, () => {
     release = document(sign(artifact));
     const check = await bridgeCall(pages.settings.client, 'plugin:updater|check', {});
     assert.equal(check.value.version, '99.0.0');
+    // The download reports its progress to the page that asked, under the event name it chose.
+    const downloaded = await pages.settings.client.evaluate(`new Promise((resolve) => {
+      new QWebChannel(qt.webChannelTransport, (channel) => {
+        const bridge = channel.objects.bridge;
+        const events = [];
+        bridge.event.connect((name, payload) => { if (name === 'it-progress') events.push(JSON.parse(payload)); });
+        bridge.answered.connect((id, ok, text) => { if (id === 777001) resolve({ ok, value: JSON.parse(text), events }); });
+        bridge.invoke(777001, 'plugin:updater|download',
+                      JSON.stringify({ rid: ${check.value.rid}, progressEvent: 'it-progress' }));
+      });
+    })`);
+    assert.deepEqual([downloaded.ok, downloaded.value], [true, null]);
+    const { events } = downloaded;
+    assert.deepEqual(events[0], { event: 'Started', data: { contentLength: artifact.length } });
+    assert.deepEqual(events.at(-1), { event: 'Finished' });
+    const received = events.filter((e) => e.event === 'Progress').reduce((sum, e) => sum + e.data.chunkLength, 0);
+    assert.equal(received, artifact.length);
+    assert.ok(fs.readFileSync(exe).equals(fs.readFileSync(BIN)), 'a download alone changes nothing');
+
     // The answer may not arrive: the program restarts right after it.
-    bridgeCall(pages.settings.client, 'plugin:updater|download_and_install', { rid: check.value.rid }).catch(() => null);
+    bridgeCall(pages.settings.client, 'plugin:updater|install', { rid: check.value.rid }).catch(() => null);
     assert.equal((await program.waitForExit(30000)).code, 0);
     assert.ok(fs.readFileSync(exe).equals(artifact));
     assert.equal(fs.statSync(exe).mode & 0o777, 0o755);
