@@ -145,7 +145,7 @@ export function startWithMicrophone(wav, { fakeUi = true, env = {} } = {}) {
 export const OVERLAY_PROBE = `(() => {
   if (window.__e2e) return true;
   const now = () => performance.timeOrigin + performance.now();
-  const probe = (window.__e2e = { sent: [], received: [], contexts: [], levels: [], fetches: [], statuses: [] });
+  const probe = (window.__e2e = { sent: [], received: [], contexts: [], levels: [], fetches: [], statuses: [], answers: [] });
   // Every status text the overlay shows, as it changes.
   const status = () => document.querySelector('[data-overlay="status"]')?.textContent ?? null;
   let last = status();
@@ -159,7 +159,7 @@ export const OVERLAY_PROBE = `(() => {
     try {
       const message = typeof data === 'string' ? JSON.parse(data) : data;
       if (message && message.method !== undefined && Array.isArray(message.args) && typeof message.args[1] === 'string') {
-        probe.sent.push({ at: now(), name: message.args[1], args: message.args[2] });
+        probe.sent.push({ at: now(), id: message.args[0], name: message.args[1], args: message.args[2] });
       }
     } catch {}
     return send(data);
@@ -170,6 +170,8 @@ export const OVERLAY_PROBE = `(() => {
       const message = typeof m.data === 'string' ? JSON.parse(m.data) : m.data;
       if (message && Array.isArray(message.args) && typeof message.args[0] === 'string') {
         probe.received.push({ at: now(), name: message.args[0], payload: message.args[1] });
+      } else if (message && Array.isArray(message.args) && typeof message.args[0] === 'number') {
+        probe.answers.push({ at: now(), id: message.args[0] }); // a command's answer
       }
     } catch {}
     return own && own.call(t, m);

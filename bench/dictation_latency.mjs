@@ -1,0 +1,118 @@
+// Part of bench/dictation_latency.sh: 20 held dictations into the test's text window, with the
+// mock provider server answering; prints median and p95 of (1) key release -> `type_text` call,
+// less the 500 ms of fixed waits and the time the page waited for the mock services, and (2) key
+// press -> the overlay window's MapNotify.
+import { spawn } from 'node:child_process';
+import readline from 'node:readline';
+import {
+  TextWindow,
+  chatAnswer,
+  probedPages,
+  sleep,
+  speechWav,
+  startMock,
+  startWithMicrophone,
+  storeKey,
+  waitFor,
+} from '../tests/integration/lib/e2e.mjs';
+
+const RUNS = Number(process.env.SV_BENCH_RUNS ?? 20);
+const FIXED_WAITS_MS = 200 + 300;
+
+// The XTest key helper: one line in ("down"/"up"), the wall-clock time of the event out.
+const keys = spawn('python3', [new URL('./dictation_xtest.py', import.meta.url).pathname], { stdio: ['pipe', 'pipe', 'inherit'] });
+const keyTimes = readline.createInterface({ input: keys.stdout })[Symbol.asyncIterator]();
+async function key(direction) {
+  keys.stdin.write(`${direction}\n`);
+  return Number((await keyTimes.next()).value);
+}
+
+// Total length of the union of [started, ended] intervals cut to [from, to].
+function covered(intervals, from, to) {
+  const cut = intervals
+    .map(({ started, ended }) => [Math.max(started, from), Math.min(ended, to)])
+    .filter(([a, b]) => b > a)
+    .sort((x, y) => x[0] - y[0]);
+  let total = 0;
+  let end = -Infinity;
+  for (const [a, b] of cut) {
+    if (b <= end) continue;
+    total += b - Math.max(a, end);
+    end = b;
+  }
+  return total;
+}
+
+const mock = await startMock();
+await storeKey('groq', 'mock-key');
+const wav = await speechWav('bench', 'Hello, this is a benchmark dictation.');
+const program = await startWithMicrophone(wav);
+const windows = await program.windows();
+const pages = await probedPages(program);
+const main = pages.main;
+const text = await TextWindow.start();
+await text.activate();
+
+// The overlay window's map events, stamped as they arrive.
+const maps = [];
+const xev = spawn('stdbuf', ['-oL', 'xev', '-id', String(windows.main), '-event', 'structure']);
+readline.createInterface({ input: xev.stdout }).on('line', (line) => {
+  if (line.startsWith('MapNotify')) maps.push(Date.now());
+});
+await sleep(1000);
+
+const ownTimes = [];
+const showTimes = [];
+const hideTimes = [];
+const releaseSeen = [];
+try {
+  for (let i = 0; i < RUNS; i++) {
+    await mock.reset();
+    await mock.script([chatAnswer(`Run ${i + 1}.`)]);
+    text.clear();
+    await text.activate();
+    const mapsBefore = maps.length;
+    const pressed = await key('down');
+    await waitFor('the overlay mapped', () => maps.length > mapsBefore, { timeoutMs: 10000 });
+    showTimes.push(maps[mapsBefore] - pressed);
+    await sleep(1200);
+    const released = await key('up');
+    await text.waitForText(`run ${i + 1} typed`, (t) => t === `Run ${i + 1}.`);
+    const [call] = await main.client.evaluate(
+      `window.__e2e.sent.filter((s) => s.name === 'type_text' && s.at >= ${released}).map((s) => s.at)`,
+    );
+    const fetches = await main.client.evaluate(`window.__e2e.fetches.filter((f) => f.ended >= ${released})`);
+    const services = covered(fetches, released, call);
+    ownTimes.push(call - released - FIXED_WAITS_MS - services);
+    releaseSeen.push(
+      (await main.client.evaluate(
+        `window.__e2e.received.find((r) => r.name === 'hotkey-released' && r.at >= ${released} - 50)?.at ?? NaN`,
+      )) - released,
+    );
+    // Of that: the round trip of the command that hides the overlay before the insertion.
+    hideTimes.push(
+      await main.client.evaluate(`(() => {
+        const hide = window.__e2e.sent.find((s) => s.name === 'plugin:window|hide' && s.at >= ${released});
+        const answer = hide && window.__e2e.answers.find((a) => a.id === hide.id && a.at >= hide.at);
+        return answer ? answer.at - hide.at : NaN;
+      })()`),
+    );
+    await sleep(400);
+  }
+} finally {
+  xev.kill();
+  keys.stdin.end();
+  text.close();
+  await program.kill();
+  await mock.stop();
+}
+
+const sorted = (v) => [...v].sort((a, b) => a - b);
+const median = (v) => sorted(v)[Math.floor((v.length - 1) * 0.5 + 0.5)];
+const p95 = (v) => sorted(v)[Math.floor((v.length - 1) * 0.95 + 0.5)];
+const line = (label, v) =>
+  console.log(`${label}: median ${median(v).toFixed(1)} ms, p95 ${p95(v).toFixed(1)} ms (n=${v.length})`);
+line('key release -> type_text call, less 500 ms of waits and the mock services\' time', ownTimes);
+line('  of which key release -> "hotkey-released" in the overlay page', releaseSeen);
+line('  of which the overlay\'s hide command (call -> answer)', hideTimes);
+line('key press -> overlay window mapped (MapNotify)', showTimes);
