@@ -1,7 +1,7 @@
 // One dictation on the real program, end to end: the push-to-talk key pressed through XTest,
 // the fake microphone fed speech made by espeak-ng, the mock provider server in place of the AI
 // services, and a text window of the test in front that receives the typed text.
-import { after, before, describe, it } from 'node:test';
+import { describe, it } from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
