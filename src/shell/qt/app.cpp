@@ -303,8 +303,6 @@ ShellView::ShellView(QtApp& app, const config::WindowDefinition& def, QWebEngine
     rendererAlive_ = false;
     connected_ = false;
   });
-
-  if (!def.title.empty()) setWindowIconText(QString::fromStdString(def.title));
 }
 
 void ShellView::setRuntimeFlag(Qt::WindowType flag, bool on) {
