@@ -7,6 +7,7 @@ import fs from 'node:fs';
 import path from 'node:path';
 import {
   DATA,
+  TextWindow,
   chatAnswer,
   history,
   holdKey,
@@ -142,6 +143,35 @@ describe('a dictation from key press to inserted text', () => {
     assert.equal(s.mock.seen('chat').length, 0);
     assert.equal(history().length, historyBefore);
     assert.deepEqual(recordingFiles(), filesBefore);
+  });
+
+  it('puts the text on the clipboard with a notice when the window it started in is gone', async () => {
+    const since = await s.fresh(chatAnswer(CLEANED));
+    const gone = await TextWindow.start('Sottovox window that closes');
+    try {
+      await gone.activate();
+      await keyDown('F8');
+      await waitFor('the overlay on screen', async () => (await mapState(s.windows.main)) === 'IsViewable');
+      await sleep(1500);
+      gone.close();
+      await keyUp('F8');
+      await waitFor('the clipboard notice', async () =>
+        (await statuses(s.main, since)).includes('The window you started in is gone. The text is on the clipboard (Ctrl+V).'),
+      );
+    } finally {
+      gone.close();
+    }
+    assert.equal(await mapState(s.windows.main), 'IsViewable');
+    const [call] = await invoked(s.main, 'type_text').then((c) => c.filter((x) => x.at >= since));
+    assert.equal(call.args.targetWindow, gone.id);
+    // Nothing was typed anywhere; the user pastes the text where it belongs.
+    assert.equal(s.text.text, '');
+    await s.text.activate();
+    await tool('xdotool', ['key', 'ctrl+v']);
+    await s.text.waitForText('the pasted text', (t) => t === CLEANED);
+    await waitFor('the overlay hidden after the notice', async () => (await mapState(s.windows.main)) === 'IsUnMapped', {
+      timeoutMs: 15000,
+    });
   });
 
   it('keeps the audio in the history and shows the notice when speech-to-text fails', async () => {

@@ -35,3 +35,13 @@ foreach(test_file IN LISTS SV_E2E_TESTS)
   set_property(TEST integration.${test_name} APPEND PROPERTY ENVIRONMENT
     "SV_TEST_WINDOW_TOOL=$<TARGET_FILE:test_window>;SV_TEST_SERVICE_ORIGIN=${SV_TEST_SERVICE_ORIGIN}")
 endforeach()
+
+# The insertion tests: a text window of their own that reports each key and paste it receives.
+add_executable(insert_target ${CMAKE_CURRENT_LIST_DIR}/tools/insert_target.cpp)
+target_link_libraries(insert_target PRIVATE PkgConfig::XEXT)
+file(GLOB SV_INSERTION_TESTS CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/insertion*.test.mjs)
+foreach(test_file IN LISTS SV_INSERTION_TESTS)
+  get_filename_component(test_name ${test_file} NAME_WE)
+  set_property(TEST integration.${test_name} APPEND PROPERTY ENVIRONMENT
+    "SV_INSERT_TARGET_TOOL=$<TARGET_FILE:insert_target>")
+endforeach()

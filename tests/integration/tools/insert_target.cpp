@@ -1,0 +1,191 @@
+// A text window for the insertion tests, run as its own process: it records what reaches it as
+// text the way a text editor would, from key presses (translated through the keymap as the server
+// holds it now, in the keyboard group of each event) and from Ctrl+V (by fetching the clipboard
+// as UTF-8). Return is recorded as "\n", Shift+Return as "\v", Tab as "\t".
+//
+//   insert_target [TITLE]
+//
+// Standard output, one line each:
+//   window <id>          once the window is mapped
+//   text <hex>           the UTF-8 bytes that were just added to the text
+//   paste <hex>          the UTF-8 bytes a Ctrl+V fetched (also reported as text)
+//   paste-failed <why>   a Ctrl+V whose fetch gave no text
+//   focus <0|1>          the keyboard focus came or went
+// Standard input takes the command "destroy" (the window goes away, the process stays until the
+// input closes). Ends on SIGTERM or when its standard input closes.
+
+#include <X11/XKBlib.h>
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/keysym.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstdio>
+#include <string>
+
+namespace {
+
+void appendUtf8(std::string& out, unsigned long cp) {
+  if (cp < 0x80) {
+    out += char(cp);
+  } else if (cp < 0x800) {
+    out += char(0xC0 | (cp >> 6));
+    out += char(0x80 | (cp & 0x3F));
+  } else if (cp < 0x10000) {
+    out += char(0xE0 | (cp >> 12));
+    out += char(0x80 | ((cp >> 6) & 0x3F));
+    out += char(0x80 | (cp & 0x3F));
+  } else {
+    out += char(0xF0 | (cp >> 18));
+    out += char(0x80 | ((cp >> 12) & 0x3F));
+    out += char(0x80 | ((cp >> 6) & 0x3F));
+    out += char(0x80 | (cp & 0x3F));
+  }
+}
+
+void report(const char* kind, const std::string& bytes) {
+  static const char digits[] = "0123456789abcdef";
+  std::string line = kind;
+  line += ' ';
+  for (unsigned char c : bytes) {
+    line += digits[c >> 4];
+    line += digits[c & 15];
+  }
+  std::printf("%s\n", line.c_str());
+  std::fflush(stdout);
+}
+
+// The symbol of a key event as the server maps the key now, in the event's keyboard group. The
+// program under test binds spare keys a moment before it presses them, and Xlib's cached
+// keyboard description can miss that: the key's symbols are fetched afresh for every event.
+KeySym symbolOf(Display* dpy, const XKeyEvent& ev) {
+  KeySym sym = NoSymbol;
+  XkbDescPtr desc = XkbGetMap(dpy, XkbKeyTypesMask | XkbKeySymsMask, XkbUseCoreKbd);
+  if (desc != nullptr) {
+    unsigned int consumed = 0;
+    XkbTranslateKeyCode(desc, KeyCode(ev.keycode), ev.state, &consumed, &sym);
+    XkbFreeKeyboard(desc, 0, True);
+  }
+  return sym;
+}
+
+// The text a key press types; empty for modifiers and keys that type nothing.
+std::string typed(KeySym sym, unsigned int state) {
+  std::string text;
+  if (sym == XK_Return || sym == XK_KP_Enter) {
+    text += (state & ShiftMask) != 0 ? '\v' : '\n';
+  } else if (sym == XK_Tab || sym == XK_ISO_Left_Tab) {
+    text += '\t';
+  } else if ((sym >= 0x20 && sym <= 0x7E) || (sym >= 0xA0 && sym <= 0xFF)) {
+    appendUtf8(text, sym);
+  } else if ((sym & 0xFF000000) == 0x01000000) {
+    appendUtf8(text, sym & 0x00FFFFFF);
+  } else if (sym == XK_EuroSign) {
+    appendUtf8(text, 0x20AC);
+  }
+  return text;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::string title = argc > 1 ? argv[1] : "Sottovox insert target";
+  Display* dpy = XOpenDisplay(nullptr);
+  if (dpy == nullptr) {
+    std::fprintf(stderr, "insert_target: no display\n");
+    return 1;
+  }
+  const int screen = DefaultScreen(dpy);
+  Window window = XCreateSimpleWindow(dpy, RootWindow(dpy, screen), 200, 200, 400, 200, 1, BlackPixel(dpy, screen),
+                                      WhitePixel(dpy, screen));
+  XSelectInput(dpy, window, KeyPressMask | StructureNotifyMask | FocusChangeMask);
+  const Atom clipboard = XInternAtom(dpy, "CLIPBOARD", False);
+  const Atom utf8 = XInternAtom(dpy, "UTF8_STRING", False);
+  const Atom pasteProperty = XInternAtom(dpy, "INSERT_TARGET_PASTE", False);
+  XStoreName(dpy, window, title.c_str());
+  XChangeProperty(dpy, window, XInternAtom(dpy, "_NET_WM_NAME", False), utf8, 8, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(title.data()), int(title.size()));
+  long pid = getpid();
+  XChangeProperty(dpy, window, XInternAtom(dpy, "_NET_WM_PID", False), XA_CARDINAL, 32, PropModeReplace,
+                  reinterpret_cast<unsigned char*>(&pid), 1);
+  XClassHint classHint{const_cast<char*>("insert-target"), const_cast<char*>("InsertTarget")};
+  XSetClassHint(dpy, window, &classHint);
+  XWMHints hints{};
+  hints.flags = InputHint;
+  hints.input = True;
+  XSetWMHints(dpy, window, &hints);
+  XMapWindow(dpy, window);
+  XFlush(dpy);
+
+  bool mapped = false;
+  bool alive = true;
+  std::string command;
+  for (;;) {
+    while (XPending(dpy) > 0) {
+      XEvent ev{};
+      XNextEvent(dpy, &ev);
+      if (ev.type == MapNotify && !mapped) {
+        mapped = true;
+        std::printf("window %lu\n", window);
+        std::fflush(stdout);
+      } else if (ev.type == FocusIn || ev.type == FocusOut) {
+        std::printf("focus %d\n", ev.type == FocusIn ? 1 : 0);
+        std::fflush(stdout);
+      } else if (ev.type == KeyPress) {
+        const KeySym sym = symbolOf(dpy, ev.xkey);
+        if ((ev.xkey.state & ControlMask) != 0) {
+          if (sym == XK_v || sym == XK_V) XConvertSelection(dpy, clipboard, utf8, pasteProperty, window, ev.xkey.time);
+        } else if (const std::string text = typed(sym, ev.xkey.state); !text.empty()) {
+          report("text", text);
+        }
+      } else if (ev.type == MappingNotify) {
+        XRefreshKeyboardMapping(&ev.xmapping);
+      } else if (ev.type == SelectionNotify) {
+        if (ev.xselection.property == None) {
+          std::printf("paste-failed refused\n");
+          std::fflush(stdout);
+          continue;
+        }
+        Atom type = 0;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        XGetWindowProperty(dpy, window, pasteProperty, 0, LONG_MAX / 4, True, AnyPropertyType, &type, &format, &count,
+                           &after, &data);
+        if (type == utf8 && data != nullptr) {
+          const std::string text(reinterpret_cast<char*>(data), count);
+          report("paste", text);
+          report("text", text);
+        } else {
+          // Incremental transfers are not read: the texts of the tests are far below their size.
+          std::printf("paste-failed type %s\n", type == None ? "None" : XGetAtomName(dpy, type));
+          std::fflush(stdout);
+        }
+        if (data != nullptr) XFree(data);
+      }
+    }
+    pollfd fds[2] = {{ConnectionNumber(dpy), POLLIN, 0}, {STDIN_FILENO, POLLIN, 0}};
+    poll(fds, 2, 200);
+    if ((fds[1].revents & (POLLIN | POLLHUP)) != 0) {
+      char buffer[64];
+      const ssize_t n = read(STDIN_FILENO, buffer, sizeof buffer);
+      if (n <= 0) break;  // the test ended
+      command.append(buffer, size_t(n));
+      for (size_t end; (end = command.find('\n')) != std::string::npos; command.erase(0, end + 1)) {
+        if (command.compare(0, end, "destroy") == 0 && alive) {
+          XDestroyWindow(dpy, window);
+          XSync(dpy, False);
+          alive = false;
+          std::printf("destroyed\n");
+          std::fflush(stdout);
+        }
+      }
+    }
+  }
+  if (alive) XDestroyWindow(dpy, window);
+  XCloseDisplay(dpy);
+  return 0;
+}
