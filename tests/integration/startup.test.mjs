@@ -89,11 +89,15 @@ describe('start-up', () => {
     assert.equal(types.get('.css'), 'text/css');
     const shell = await client.evaluate(`new Promise((resolve) => {
       const frame = document.createElement('iframe');
-      frame.onload = () => resolve(frame.contentDocument.documentElement.outerHTML.includes('id="root"'));
+      frame.onload = () => resolve({
+        shell: frame.contentDocument.documentElement.outerHTML.includes('id="root"'),
+        // Only a window's own top document talks to the program.
+        bridge: 'QWebChannel' in frame.contentWindow || '__SOTTOVOX__' in frame.contentWindow,
+      });
       frame.src = '/no/such/page';
       document.body.append(frame);
     })`);
-    assert.equal(shell, true);
+    assert.deepEqual(shell, { shell: true, bridge: false });
   });
 
   it('keeps every window on the program\'s own pages', async () => {
