@@ -28,6 +28,9 @@ if(SOTTOVOX_TEST_BUILD)
 endif()
 
 set(SV_WEB_DIR ${CMAKE_SOURCE_DIR}/web)
+if(NOT EXISTS ${SV_WEB_DIR}/node_modules/vite/bin/vite.js)
+  message(FATAL_ERROR "The pages' npm packages are missing: run scripts/setup.sh (or npm ci in web/) first")
+endif()
 set(SV_PAGES_DIR ${CMAKE_BINARY_DIR}/pages)
 file(GLOB_RECURSE SV_WEB_SOURCES CONFIGURE_DEPENDS
   ${SV_WEB_DIR}/*.ts ${SV_WEB_DIR}/*.tsx ${SV_WEB_DIR}/*.css ${SV_WEB_DIR}/*.html ${SV_WEB_DIR}/*.svg
