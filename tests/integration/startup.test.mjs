@@ -3,7 +3,7 @@
 // program itself.
 import { after, before, describe, it } from 'node:test';
 import assert from 'node:assert/strict';
-import { Program, bridgeCall, sleep } from './lib/program.mjs';
+import { Program, bridgeCall, sleep, waitFor } from './lib/program.mjs';
 import { activeWindow, info, inputShapeRectangles, netWmStates, property } from './lib/x11.mjs';
 
 describe('start-up', () => {
@@ -26,8 +26,11 @@ describe('start-up', () => {
     assert.equal((await info(windows.settings)).mapState, 'IsViewable');
     assert.equal((await info(windows.main)).mapState, 'IsUnMapped');
     assert.equal((await info(windows.answer)).mapState, 'IsUnMapped');
-    assert.equal(await activeWindow(), windows.settings);
-    assert.equal(await pages.settings.client.evaluate('document.hasFocus()'), true);
+    // The window manager hands the focus over on its own schedule.
+    await waitFor('"settings" focused', async () => (await activeWindow()) === windows.settings, { timeoutMs: 10000 });
+    await waitFor('the settings page focused', () => pages.settings.client.evaluate('document.hasFocus()'), {
+      timeoutMs: 10000,
+    });
   });
 
   it('loads every window\'s page from the program\'s own scheme', () => {
