@@ -189,6 +189,28 @@ describe('shell services', () => {
     await waitFor('"answer" hidden', async () => (await info(windows.answer)).mapState !== 'IsViewable');
   });
 
+  it('moves a window with the pointer while the press that started the drag lasts', async () => {
+    await call('answer', 'plugin:window|show', {});
+    await waitFor('"answer" shown', async () => (await info(windows.answer)).mapState === 'IsViewable');
+    const start = await info(windows.answer);
+    await tool('xdotool', ['mousemove', String(start.x + 100), String(start.y + 20)]);
+    await tool('xdotool', ['mousedown', '1']);
+    try {
+      assert.deepEqual(await call('answer', 'plugin:window|start_dragging', {}), { ok: true, value: null });
+      for (let step = 1; step <= 10; step++) {
+        await tool('xdotool', ['mousemove', String(start.x + 100 + step * 12), String(start.y + 20 + step * 6)]);
+        await sleep(30);
+      }
+    } finally {
+      await tool('xdotool', ['mouseup', '1']);
+    }
+    await waitFor('"answer" moved with the pointer', async () => {
+      const now = await info(windows.answer);
+      return now.x === start.x + 120 && now.y === start.y + 60;
+    });
+    await call('answer', 'plugin:window|hide', {});
+  });
+
   it('restarts into exactly one running instance', async () => {
     const before = program.pid;
     assert.deepEqual(instances(), [before]);

@@ -53,7 +53,11 @@ void installWindowService(QtApp& app) {
       answer(call, op(*window, *view, call));
     });
   };
-  add("show", [](Window& w, ShellView&, auto&) { return nullAnswer(w.show()); });
+  add("show", [](Window& w, ShellView&, auto&) -> Result<json> {
+    // A window the page minimized and then hid comes back in view, not as an icon.
+    if (auto shown = w.show(); !shown) return Error{shown.error()};
+    return nullAnswer(w.unminimize());
+  });
   add("hide", [](Window& w, ShellView&, auto&) { return nullAnswer(w.hide()); });
   add("minimize", [](Window& w, ShellView&, auto&) { return nullAnswer(w.minimize()); });
   add("is_minimized", [](Window& w, ShellView&, auto&) -> Result<json> {
