@@ -45,6 +45,15 @@ async function ownClipboard(target, bytes) {
   });
 }
 
+// Empties the clipboard: an owner that serves one request and ends, leaving the clipboard to no one.
+async function emptyClipboard() {
+  const child = spawn('xclip', ['-selection', 'clipboard', '-loops', '1', '-i', '/dev/null'], { stdio: 'ignore' });
+  await new Promise((resolve) => child.on('exit', resolve));
+  await waitFor('xclip to own the clipboard', async () => (await clipboardTargets()).length > 0, { timeoutMs: 5000 });
+  await clipboardText(); // its one request (a TARGETS request does not count)
+  await waitFor('the clipboard without owner', async () => (await clipboardTargets()).length === 0, { timeoutMs: 5000 });
+}
+
 // ---- Texts --------------------------------------------------------------------------------
 
 // 281 code points on two lines: more than are typed, so the automatic choice pastes them.
@@ -181,6 +190,19 @@ describe('text insertion into another program\'s window', () => {
     assert.ok(!targets.includes('UTF8_STRING'), `the image came back as text too: ${targets}`);
     const restored = await decodePng(pages.answer.client, await clipboardBytes('image/png'));
     assert.deepEqual(restored, { ...IMAGE, pixels: made.pixels });
+  });
+
+  it('leaves the clipboard empty after a paste when it held nothing', async () => {
+    await emptyClipboard();
+    await target.activate();
+    target.clear();
+    assert.deepEqual(await typeText({ text: 'onto nothing ä', method: 'paste', targetWindow: target.id }), {
+      ok: true,
+      value: 'paste',
+    });
+    assert.equal(await target.expectText('onto nothing ä'), 'onto nothing ä');
+    const targets = await clipboardTargets();
+    assert.ok(!targets.includes('UTF8_STRING') && !targets.includes('image/png'), `clipboard targets: ${targets}`);
   });
 
   it('restores a minimised target, brings it to the front and types into it', async () => {

@@ -1,7 +1,7 @@
 // A text window for the insertion tests, run as its own process: it records what reaches it as
-// text the way a text editor would, from key presses (translated through the keymap as the server
-// holds it now, in the keyboard group of each event) and from Ctrl+V (by fetching the clipboard
-// as UTF-8). Return is recorded as "\n", Shift+Return as "\v", Tab as "\t".
+// text the way a text editor would, from key presses (translated through its copy of the keymap,
+// reloaded after each change the server tells of, in the keyboard group of each event) and from
+// Ctrl+V (by fetching the clipboard as UTF-8). Return is recorded as "\n", Shift+Return as "\v", Tab as "\t".
 //
 //   insert_target [TITLE]
 //
@@ -58,19 +58,33 @@ void report(const char* kind, const std::string& bytes) {
   std::fflush(stdout);
 }
 
-// The symbol of a key event as the server maps the key now, in the event's keyboard group. The
-// program under test binds spare keys a moment before it presses them, and Xlib's cached
-// keyboard description can miss that: the key's symbols are fetched afresh for every event.
-KeySym symbolOf(Display* dpy, const XKeyEvent& ev) {
-  KeySym sym = NoSymbol;
-  XkbDescPtr desc = XkbGetMap(dpy, XkbKeyTypesMask | XkbKeySymsMask, XkbUseCoreKbd);
-  if (desc != nullptr) {
-    unsigned int consumed = 0;
-    XkbTranslateKeyCode(desc, KeyCode(ev.keycode), ev.state, &consumed, &sym);
-    XkbFreeKeyboard(desc, 0, True);
+// The keymap as a client of the toolkits keeps it: loaded again at the first key event after
+// the server told of a change, then used for every event up to the next change. Each key event
+// is translated in its own keyboard group.
+class Keymap {
+ public:
+  explicit Keymap(Display* dpy) : dpy_(dpy) {}
+  ~Keymap() {
+    if (desc_ != nullptr) XkbFreeKeyboard(desc_, 0, True);
   }
-  return sym;
-}
+  void changed() { stale_ = true; }
+  KeySym symbolOf(const XKeyEvent& ev) {
+    if (stale_ || desc_ == nullptr) {
+      if (desc_ != nullptr) XkbFreeKeyboard(desc_, 0, True);
+      desc_ = XkbGetMap(dpy_, XkbKeyTypesMask | XkbKeySymsMask, XkbUseCoreKbd);
+      stale_ = false;
+    }
+    KeySym sym = NoSymbol;
+    unsigned int consumed = 0;
+    if (desc_ != nullptr) XkbTranslateKeyCode(desc_, KeyCode(ev.keycode), ev.state, &consumed, &sym);
+    return sym;
+  }
+
+ private:
+  Display* dpy_;
+  XkbDescPtr desc_ = nullptr;
+  bool stale_ = true;
+};
 
 // The text a key press types; empty for modifiers and keys that type nothing.
 std::string typed(KeySym sym, unsigned int state) {
@@ -102,6 +116,14 @@ int main(int argc, char** argv) {
   Window window = XCreateSimpleWindow(dpy, RootWindow(dpy, screen), 200, 200, 400, 200, 1, BlackPixel(dpy, screen),
                                       WhitePixel(dpy, screen));
   XSelectInput(dpy, window, KeyPressMask | StructureNotifyMask | FocusChangeMask);
+  int xkbEvent = 0, xkbError = 0, xkbMajor = XkbMajorVersion, xkbMinor = XkbMinorVersion, xkbOpcode = 0;
+  if (!XkbQueryExtension(dpy, &xkbOpcode, &xkbEvent, &xkbError, &xkbMajor, &xkbMinor)) {
+    std::fprintf(stderr, "insert_target: the X server has no XKB\n");
+    return 1;
+  }
+  XkbSelectEvents(dpy, XkbUseCoreKbd, XkbMapNotifyMask | XkbNewKeyboardNotifyMask,
+                  XkbMapNotifyMask | XkbNewKeyboardNotifyMask);
+  Keymap keymap(dpy);
   const Atom clipboard = XInternAtom(dpy, "CLIPBOARD", False);
   const Atom utf8 = XInternAtom(dpy, "UTF8_STRING", False);
   const Atom pasteProperty = XInternAtom(dpy, "INSERT_TARGET_PASTE", False);
@@ -135,7 +157,7 @@ int main(int argc, char** argv) {
         std::printf("focus %d\n", ev.type == FocusIn ? 1 : 0);
         std::fflush(stdout);
       } else if (ev.type == KeyPress) {
-        const KeySym sym = symbolOf(dpy, ev.xkey);
+        const KeySym sym = keymap.symbolOf(ev.xkey);
         if ((ev.xkey.state & ControlMask) != 0) {
           if (sym == XK_v || sym == XK_V) XConvertSelection(dpy, clipboard, utf8, pasteProperty, window, ev.xkey.time);
         } else if (const std::string text = typed(sym, ev.xkey.state); !text.empty()) {
@@ -143,6 +165,9 @@ int main(int argc, char** argv) {
         }
       } else if (ev.type == MappingNotify) {
         XRefreshKeyboardMapping(&ev.xmapping);
+        keymap.changed();
+      } else if (ev.type == xkbEvent) {
+        keymap.changed();
       } else if (ev.type == SelectionNotify) {
         if (ev.xselection.property == None) {
           std::printf("paste-failed refused\n");
