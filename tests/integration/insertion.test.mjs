@@ -164,59 +164,93 @@ describe('text insertion into another program\'s window', () => {
     assert.equal(await target.expectText('no target ж'), 'no target ж');
   });
 
-  it('puts the clipboard\'s earlier text back after a paste', async () => {
-    const earlier = 'the user\'s own text ✓ 😀\nsecond line';
-    await ownClipboard('UTF8_STRING', Buffer.from(earlier));
-    await target.activate();
-    target.clear();
-    assert.deepEqual(await typeText({ text: 'forced paste ä', method: 'paste', targetWindow: target.id }), {
-      ok: true,
-      value: 'paste',
-    });
-    assert.equal(await target.expectText('forced paste ä'), 'forced paste ä');
-    assert.equal(await clipboardText(), earlier);
-  });
+  // What the clipboard held before a paste, and the check that it holds it again afterwards.
+  const earlierContent = [
+    [
+      'a text',
+      async () => {
+        const earlier = 'the user\'s own text ✓ 😀\nsecond line';
+        await ownClipboard('UTF8_STRING', Buffer.from(earlier));
+        return async () => assert.equal(await clipboardText(), earlier);
+      },
+    ],
+    [
+      'an image: same size and pixels, and no text',
+      async () => {
+        const made = await pages.answer.client.evaluate(MAKE_PNG);
+        await ownClipboard('image/png', Buffer.from(made.png, 'base64'));
+        return async () => {
+          const targets = await clipboardTargets();
+          assert.ok(targets.includes('image/png'), `clipboard targets: ${targets}`);
+          assert.ok(!targets.includes('UTF8_STRING'), `the image came back as text too: ${targets}`);
+          const restored = await decodePng(pages.answer.client, await clipboardBytes('image/png'));
+          assert.deepEqual(restored, { ...IMAGE, pixels: made.pixels });
+        };
+      },
+    ],
+    [
+      'nothing: it is empty again',
+      async () => {
+        await emptyClipboard();
+        return async () => {
+          const targets = await clipboardTargets();
+          assert.ok(!targets.includes('UTF8_STRING') && !targets.includes('image/png'), `clipboard targets: ${targets}`);
+        };
+      },
+    ],
+  ];
+  for (const [what, prepare] of earlierContent) {
+    for (const [how, args] of [
+      ['a forced paste', { text: 'forced paste ä', method: 'paste' }],
+      ['a paste of 281 characters', { text: pasteText() }],
+    ]) {
+      it(`puts back what the clipboard held after ${how} when it held ${what}`, async () => {
+        const holdsItAgain = await prepare();
+        await target.activate();
+        target.clear();
+        assert.deepEqual(await typeText({ ...args, targetWindow: target.id }), { ok: true, value: 'paste' });
+        const received = args.text.replace(/\n/g, '\r\n');
+        assert.equal(await target.expectText(received), received);
+        await holdsItAgain();
+      });
+    }
+  }
 
-  it('puts the clipboard\'s earlier image back after a paste: same size and pixels, no text', async () => {
-    const made = await pages.answer.client.evaluate(MAKE_PNG);
-    await ownClipboard('image/png', Buffer.from(made.png, 'base64'));
-    await target.activate();
-    target.clear();
-    assert.deepEqual(await typeText({ text: pasteText(), targetWindow: target.id }), { ok: true, value: 'paste' });
-    const received = pasteText().replace(/\n/g, '\r\n');
-    assert.equal(await target.expectText(received), received);
-    const targets = await clipboardTargets();
-    assert.ok(targets.includes('image/png'), `clipboard targets: ${targets}`);
-    assert.ok(!targets.includes('UTF8_STRING'), `the image came back as text too: ${targets}`);
-    const restored = await decodePng(pages.answer.client, await clipboardBytes('image/png'));
-    assert.deepEqual(restored, { ...IMAGE, pixels: made.pixels });
-  });
-
-  it('leaves the clipboard empty after a paste when it held nothing', async () => {
-    await emptyClipboard();
-    await target.activate();
-    target.clear();
-    assert.deepEqual(await typeText({ text: 'onto nothing ä', method: 'paste', targetWindow: target.id }), {
-      ok: true,
-      value: 'paste',
+  // Ways the target can be out of reach of the keyboard that type_text undoes.
+  const hidden = [
+    [
+      'a minimised target (restored)',
+      async () => {
+        await target.minimize();
+        await waitFor('the target minimised', async () => (await info(target.id)).mapState !== 'IsViewable', {
+          timeoutMs: 5000,
+        });
+      },
+    ],
+    [
+      'a target behind another window (raised)',
+      async () => {
+        const cover = await InsertTarget.start('Window in front of the target');
+        session.others.push(cover);
+        await cover.activate();
+      },
+    ],
+  ];
+  for (const [what, hide] of hidden) {
+    it(`brings ${what} to the front and types into it`, async () => {
+      await target.activate();
+      await hide();
+      assert.notEqual(await activeWindow(), target.id);
+      target.clear();
+      assert.deepEqual(await typeText({ text: 'in front again €', targetWindow: target.id }), {
+        ok: true,
+        value: 'type',
+      });
+      assert.equal(await target.expectText('in front again €'), 'in front again €');
+      assert.equal((await info(target.id)).mapState, 'IsViewable');
+      assert.equal(await activeWindow(), target.id);
     });
-    assert.equal(await target.expectText('onto nothing ä'), 'onto nothing ä');
-    const targets = await clipboardTargets();
-    assert.ok(!targets.includes('UTF8_STRING') && !targets.includes('image/png'), `clipboard targets: ${targets}`);
-  });
-
-  it('restores a minimised target, brings it to the front and types into it', async () => {
-    await target.activate();
-    await target.minimize();
-    await waitFor('the target minimised', async () => (await info(target.id)).mapState !== 'IsViewable', {
-      timeoutMs: 5000,
-    });
-    target.clear();
-    assert.deepEqual(await typeText({ text: 'after restore €', targetWindow: target.id }), { ok: true, value: 'type' });
-    assert.equal(await target.expectText('after restore €'), 'after restore €');
-    assert.equal((await info(target.id)).mapState, 'IsViewable');
-    assert.equal(await activeWindow(), target.id);
-  });
+  }
 
   it('leaves the text on the clipboard with CR LF line ends and types nothing when the target is closed', async () => {
     const closed = await InsertTarget.start('Closed target');
@@ -234,6 +268,27 @@ describe('text insertion into another program\'s window', () => {
     assert.equal(target.text, '');
     assert.equal(await activeWindow(), target.id);
   });
+
+  const refused = [
+    // arguments, the argument the error names
+    [{ text: 'x', pressEnterAtEnd: false, targetWindow: 2.5 }, 'targetWindow'],
+    [{ text: 'x', pressEnterAtEnd: false, targetWindow: 1e21 }, 'targetWindow'],
+    [{ text: 'x', pressEnterAtEnd: false, targetWindow: 2 ** 63 }, 'targetWindow'],
+    [{ text: 'x' }, 'pressEnterAtEnd'],
+    [{}, 'text'],
+    [{ text: 'x', pressEnterAtEnd: false, method: 1 }, 'method'],
+  ];
+  for (const [args, key] of refused) {
+    it(`refuses type_text with ${JSON.stringify(args)}, naming "${key}", and types nothing`, async () => {
+      await target.activate();
+      target.clear();
+      const answer = await call('type_text', args);
+      assert.equal(answer.ok, false);
+      assert.match(answer.value, new RegExp(`^invalid args \`${key}\` for command \`type_text\``));
+      await sleep(400); // past the wait before a call that was accepted would type
+      assert.equal(target.text, '');
+    });
+  }
 
   it('answers foreground_app with the window in front: executable, title and window id', async () => {
     await target.activate();

@@ -11,8 +11,7 @@
 //   paste <hex>          the UTF-8 bytes a Ctrl+V fetched (also reported as text)
 //   paste-failed <why>   a Ctrl+V whose fetch gave no text
 //   focus <0|1>          the keyboard focus came or went
-// Standard input takes the command "destroy" (the window goes away, the process stays until the
-// input closes). Ends on SIGTERM or when its standard input closes.
+// Ends on SIGTERM or when its standard input closes.
 
 #include <X11/XKBlib.h>
 #include <X11/Xatom.h>
@@ -143,8 +142,6 @@ int main(int argc, char** argv) {
   XFlush(dpy);
 
   bool mapped = false;
-  bool alive = true;
-  std::string command;
   for (;;) {
     while (XPending(dpy) > 0) {
       XEvent ev{};
@@ -196,21 +193,10 @@ int main(int argc, char** argv) {
     poll(fds, 2, 200);
     if ((fds[1].revents & (POLLIN | POLLHUP)) != 0) {
       char buffer[64];
-      const ssize_t n = read(STDIN_FILENO, buffer, sizeof buffer);
-      if (n <= 0) break;  // the test ended
-      command.append(buffer, size_t(n));
-      for (size_t end; (end = command.find('\n')) != std::string::npos; command.erase(0, end + 1)) {
-        if (command.compare(0, end, "destroy") == 0 && alive) {
-          XDestroyWindow(dpy, window);
-          XSync(dpy, False);
-          alive = false;
-          std::printf("destroyed\n");
-          std::fflush(stdout);
-        }
-      }
+      if (read(STDIN_FILENO, buffer, sizeof buffer) <= 0) break;  // the test ended
     }
   }
-  if (alive) XDestroyWindow(dpy, window);
+  XDestroyWindow(dpy, window);
   XCloseDisplay(dpy);
   return 0;
 }

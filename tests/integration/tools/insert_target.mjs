@@ -42,7 +42,6 @@ export class InsertTarget {
     this.pastes = [];
     this.failures = [];
     this.focused = false;
-    this.destroyed = false;
     this.idSeen = 0;
     this.exited = new Promise((resolve) => child.on('exit', resolve));
     let buffer = '';
@@ -60,7 +59,6 @@ export class InsertTarget {
         else if (kind === 'paste') this.pastes.push(fromHex(value).toString('utf8'));
         else if (kind === 'paste-failed') this.failures.push(value);
         else if (kind === 'focus') this.focused = value === '1';
-        else if (kind === 'destroyed') this.destroyed = true;
       }
     });
   }
@@ -105,12 +103,6 @@ export class InsertTarget {
       this.child.kill();
       await this.exited;
     }
-  }
-
-  /** Destroys the window and waits until it is gone, keeping the process. */
-  async destroyWindow() {
-    this.child.stdin.write('destroy\n');
-    await waitFor(`"${this.title}" destroyed`, () => this.destroyed, { timeoutMs: 10000 });
   }
 }
 
