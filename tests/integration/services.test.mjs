@@ -89,6 +89,25 @@ describe('shell services', () => {
     assert.deepEqual(await call('main', 'plugin:app|version', {}), { ok: true, value: '1.15.8' });
   });
 
+  it('gives no document but the top page of the program\'s own origin a way to call', async () => {
+    // A frame inside a page, even of the same origin, gets no bridge, so no service call.
+    const framed = await pages.settings.client.evaluate(`new Promise((resolve) => {
+      const frame = document.createElement('iframe');
+      frame.srcdoc = '<p>framed</p>';
+      frame.onload = () => {
+        const w = frame.contentWindow;
+        resolve({ transport: !!(w.qt && w.qt.webChannelTransport), label: w.__SOTTOVOX__ ?? null });
+        frame.remove();
+      };
+      document.body.appendChild(frame);
+    })`);
+    assert.deepEqual(framed, { transport: false, label: null });
+    // The top page stays on the program's origin: navigating elsewhere is refused.
+    await pages.settings.client.evaluate(`location.href = 'https://example.com/'; true`).catch(() => null);
+    await sleep(500);
+    assert.equal(await pages.settings.client.evaluate('location.href'), 'sottovox://localhost/index.html');
+  });
+
   it('opens admitted addresses with the system handler and refuses the rest', async () => {
     assert.equal((await call('settings', 'plugin:opener|open_url', { url: 'https://example.com/a?b=1' })).ok, true);
     assert.deepEqual(await call('settings', 'plugin:opener|open_url', { url: 'HTTPS://x' }), {
