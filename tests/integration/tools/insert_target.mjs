@@ -74,10 +74,16 @@ export class InsertTarget {
     this.failures = [];
   }
 
-  /** Brings the window to the front with the keyboard focus, as the user would. */
+  /**
+   * Brings the window to the front with the keyboard focus, as the user would; asks again while it
+   * has not come (a window mapped a moment ago may not be managed yet, or another may take it).
+   */
   async activate() {
-    await tool('xdotool', ['windowactivate', '--sync', String(this.id)]).catch(() => {});
-    await waitFor(`"${this.title}" to have the focus`, () => this.focused, { timeoutMs: 10000 });
+    await waitFor(`"${this.title}" to have the focus`, async () => {
+      await tool('xdotool', ['windowactivate', String(this.id)]).catch(() => {});
+      for (let i = 0; i < 10 && !this.focused; i++) await sleep(100);
+      return this.focused;
+    }, { timeoutMs: 15000 });
   }
 
   async minimize() {
