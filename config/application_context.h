@@ -86,7 +86,7 @@ struct UpdaterSettings {
 struct CommandGrant {
   std::string command;                  // "plugin:store|get"
   std::vector<std::string> windows;     // wildcard patterns of window labels
-  std::optional<uint64_t> scope;        // the numbered command scope handed to the command, if any
+  std::optional<uint64_t> scope = std::nullopt;  // the numbered command scope handed to the command, if any
 };
 
 // What a scope admits and refuses: JSON objects of one member ("path", "url" or "command").

@@ -186,8 +186,8 @@ PermissionGrants permissionGrants() {
   // services that receive them read no scope, so they restrict nothing.
   for (const GrantedCommand& c : grantedCommands()) {
     if (c.scope == 0) continue;
-    out.commandScopes[c.scope] =
-        ScopeValues{{nlohmann::json{{"command", "update_hotkey"}}, nlohmann::json{{"command", "type_text"}}}, {}};
+    out.commandScopes[c.scope] = ScopeValues{
+        {nlohmann::json{{"command", "update_hotkey"}}, nlohmann::json{{"command", "type_text"}}}, {}};
   }
 
   out.fsAllow = {std::string(kAppLocalData), std::string(kAppLocalData) + "/**"};

@@ -4,7 +4,6 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QWindow>
-
 #include <atomic>
 #include <cctype>
 
@@ -83,7 +82,8 @@ void installWindowService(QtApp& app) {
   QObject::connect(qGuiApp, &QGuiApplication::focusWindowChanged, qGuiApp, [&app, focused](QWindow* now) {
     std::string label;
     for (QWidget* w : QApplication::topLevelWidgets())
-      if (auto* view = dynamic_cast<ShellView*>(w); view && view->windowHandle() == now) label = view->label();
+      if (auto* view = dynamic_cast<ShellView*>(w); view && view->windowHandle() == now)
+        label = view->label();
     if (label == *focused) return;
     // A page that has not connected yet has nothing to update.
     if (!focused->empty()) (void)app.emitTo(*focused, kFocusChanged, json(false));

@@ -1,7 +1,6 @@
 // The key-value store and file access, over the shell's plain services.
 
 #include <QStandardPaths>
-
 #include <memory>
 
 #include "shell/qt/services_common.h"
@@ -34,9 +33,8 @@ void installStoreService(QtApp& app) {
   };
   const auto done = nullAnswer;
   add("load", [done](auto& s, auto& path, auto&) { return done(s.load(path)); });
-  add("get_store", [](auto& s, auto& path, auto&) -> Result<json> {
-    return s.loaded(path) ? json(path) : json(nullptr);
-  });
+  add("get_store",
+      [](auto& s, auto& path, auto&) -> Result<json> { return s.loaded(path) ? json(path) : json(nullptr); });
   add("get", [](auto& s, auto& path, auto& call) -> Result<json> {
     auto key = textArg(call, "key");
     if (!key) return Error{key.error()};
@@ -77,15 +75,17 @@ void installStoreService(QtApp& app) {
     return json(*n);
   });
   add("clear", [done](auto& s, auto& path, auto&) { return done(s.clear(path)); });
-  add("reset", [done](auto& s, auto& path, auto&) { return done(s.clear(path)); });  // no defaults are registered
+  add("reset",
+      [done](auto& s, auto& path, auto&) { return done(s.clear(path)); });  // no defaults are registered
   add("save", [done](auto& s, auto& path, auto&) { return done(s.save(path)); });
   add("reload", [done](auto& s, auto& path, auto&) { return done(s.reload(path)); });
 }
 
 void installFileService(QtApp& app) {
   // "$APPLOCALDATA": the folder named after the identifier in the user's data folder.
-  auto scope = services::FileScope::create(userFolder(QStandardPaths::GenericDataLocation, app.context().identifier),
-                                           app.context().permissions.fsAllow);
+  auto scope =
+      services::FileScope::create(userFolder(QStandardPaths::GenericDataLocation, app.context().identifier),
+                                  app.context().permissions.fsAllow);
   if (!scope) {
     const std::string why = scope.error();
     for (const char* command : {"read_file", "write_file", "remove", "exists", "mkdir"})
@@ -123,7 +123,8 @@ void installFileService(QtApp& app) {
     if (!found) return Error{found.error()};
     return json(*found);
   });
-  add("mkdir", [done](auto& f, auto& path, auto& call) { return done(f.mkdir(path, flagArg(call, "recursive"))); });
+  add("mkdir",
+      [done](auto& f, auto& path, auto& call) { return done(f.mkdir(path, flagArg(call, "recursive"))); });
 }
 
 }  // namespace sv::shell::qt

@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QWidget>
-
 #include <algorithm>
 #include <set>
 
@@ -14,9 +13,11 @@ namespace sv::shell::qt {
 Result<std::string> textArg(const Invocation& call, const char* key) {
   auto it = call.args.find(key);
   if (it == call.args.end() || it->is_null())
-    return error("invalid args `" + std::string(key) + "` for command `" + call.command + "`: the value is missing");
+    return error("invalid args `" + std::string(key) + "` for command `" + call.command +
+                 "`: the value is missing");
   if (!it->is_string())
-    return error("invalid args `" + std::string(key) + "` for command `" + call.command + "`: expected a text");
+    return error("invalid args `" + std::string(key) + "` for command `" + call.command +
+                 "`: expected a text");
   return it->get<std::string>();
 }
 
@@ -57,7 +58,9 @@ ShellView* viewOf(const std::string& label) {
 }
 
 void installServices(QtApp& app, const std::vector<std::string>& installed, bool openerLinks) {
-  auto has = [&](const char* name) { return std::find(installed.begin(), installed.end(), name) != installed.end(); };
+  auto has = [&](const char* name) {
+    return std::find(installed.begin(), installed.end(), name) != installed.end();
+  };
 
   // A granted command that no service below provides gets a clear answer of its own.
   for (const config::GrantedCommand& c : config::grantedCommands()) {

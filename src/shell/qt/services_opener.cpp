@@ -5,7 +5,6 @@
 #include <QProcess>
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
-
 #include <cstdlib>
 #include <mutex>
 
@@ -30,7 +29,8 @@ Status launchWithSystemHandler(const std::string& url) {
   // The test build records the addresses instead when asked to, so no test opens a browser.
   if (const char* record = std::getenv("SOTTOVOX_OPENER_RECORD"); record && *record) {
     QFile file(QString::fromLocal8Bit(record));
-    if (!file.open(QIODevice::Append | QIODevice::WriteOnly)) return error("cannot record the address in " + std::string(record));
+    if (!file.open(QIODevice::Append | QIODevice::WriteOnly))
+      return error("cannot record the address in " + std::string(record));
     file.write(QByteArray::fromStdString(url + "\n"));
     return {};
   }

@@ -1,6 +1,9 @@
 // Process restart and the updater: the release document, the download with progress, and the
 // signed replacement of the program's own executable.
 
+#include <dirent.h>
+#include <fcntl.h>
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -9,10 +12,6 @@
 #include <QNetworkRequest>
 #include <QProcess>
 #include <QTimer>
-
-#include <dirent.h>
-#include <fcntl.h>
-
 #include <cstdlib>
 #include <map>
 #include <memory>
@@ -68,12 +67,14 @@ void fetch(QNetworkAccessManager* network, const std::string& url,
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (reply->error() != QNetworkReply::NoError && status == 0)
       return done(error(reply->errorString().toStdString()), status);
-    if (status < 200 || status > 299) return done(error("the server answered with status " + std::to_string(status)), status);
+    if (status < 200 || status > 299)
+      return done(error("the server answered with status " + std::to_string(status)), status);
     done(reply->readAll().toStdString(), status);
   });
 }
 
-void download(QtApp& app, std::shared_ptr<UpdaterState> state, Invocation call, std::function<void(Invocation)> then) {
+void download(QtApp& app, std::shared_ptr<UpdaterState> state, Invocation call,
+              std::function<void(Invocation)> then) {
   auto id = updateId(*state, call);
   if (!id) return answer(call, Status(Error{id.error()}));
   const services::UpdateInfo info = state->found.at(*id);
@@ -84,17 +85,20 @@ void download(QtApp& app, std::shared_ptr<UpdaterState> state, Invocation call, 
   auto last = std::make_shared<qint64>(-1);
   auto progress = [&app, label, eventName, last](qint64 received, qint64 total) {
     if (*last < 0) {
-      (void)app.emitTo(label, eventName,
-                       json{{"event", "Started"}, {"data", {{"contentLength", total > 0 ? json(total) : json(nullptr)}}}});
+      (void)app.emitTo(
+          label, eventName,
+          json{{"event", "Started"}, {"data", {{"contentLength", total > 0 ? json(total) : json(nullptr)}}}});
       *last = 0;
     }
     if (received > *last) {
-      (void)app.emitTo(label, eventName, json{{"event", "Progress"}, {"data", {{"chunkLength", received - *last}}}});
+      (void)app.emitTo(label, eventName,
+                       json{{"event", "Progress"}, {"data", {{"chunkLength", received - *last}}}});
       *last = received;
     }
   };
   fetch(state->network, info.url, progress,
-        [&app, state, id = *id, info, label, eventName, call = std::move(call), then](Result<std::string> body, int) {
+        [&app, state, id = *id, info, label, eventName, call = std::move(call), then](
+            Result<std::string> body, int) {
           if (!body) return answer(call, Status(Error{"Download failed: " + body.error()}));
           auto key = services::parsePublicKey(app.context().updater.pubkey);
           if (!key) return answer(call, Status(Error{key.error()}));
@@ -112,7 +116,8 @@ void install(QtApp& app, std::shared_ptr<UpdaterState> state, Invocation call) {
   auto id = updateId(*state, call);
   if (!id) return answer(call, Status(Error{id.error()}));
   auto bytes = state->downloaded.find(*id);
-  if (bytes == state->downloaded.end()) return answer(call, Status(Error{"the update has not been downloaded"}));
+  if (bytes == state->downloaded.end())
+    return answer(call, Status(Error{"the update has not been downloaded"}));
   auto key = services::parsePublicKey(app.context().updater.pubkey);
   if (!key) return answer(call, Status(Error{key.error()}));
   const std::string exe = programPath().toStdString();
@@ -123,7 +128,8 @@ void install(QtApp& app, std::shared_ptr<UpdaterState> state, Invocation call) {
   // The answer goes out first; then the new program takes over.
   QTimer::singleShot(200, qApp, [&app] {
     auto restarted = restartProgram(app);
-    std::fprintf(stderr, "The update is installed but the program could not restart: %s\n", restarted.error().c_str());
+    std::fprintf(stderr, "The update is installed but the program could not restart: %s\n",
+                 restarted.error().c_str());
   });
 }
 
@@ -142,7 +148,8 @@ void closeOnExec() {
 
 Status restartProgram(QtApp& app) {
   const QString program = programPath();
-  if (!QFileInfo(program).isExecutable()) return error("the program file " + program.toStdString() + " cannot be run");
+  if (!QFileInfo(program).isExecutable())
+    return error("the program file " + program.toStdString() + " cannot be run");
   // The new process must find no running instance to hand over to.
   for (SingleInstance* guard : qApp->findChildren<SingleInstance*>(Qt::FindDirectChildrenOnly)) delete guard;
   // Nothing this process holds open (sockets of the web engine and its debugging port, files)
@@ -172,20 +179,22 @@ void installUpdaterService(QtApp& app) {
     if (endpoints.empty()) return answer(call, Status(Error{"no update endpoint is configured"}));
     if (auto allowed = services::checkTransport(endpoints.front(), SOTTOVOX_TEST_BUILD); !allowed)
       return answer(call, Status(Error{"Update check failed: " + allowed.error()}));
-    fetch(state->network, endpoints.front(), {}, [&a, state, call = std::move(call)](Result<std::string> body, int status) {
-      if (!body) return answer(call, Status(Error{"Update check failed: " + body.error()}));
-      if (status == 204) return call.respond(true, json(nullptr));
-      auto update = services::evaluateRelease(*body, a.context().version, services::updateTarget());
-      if (!update) return answer(call, Status(Error{"Update check failed: " + update.error()}));
-      if (!update->has_value()) return call.respond(true, json(nullptr));
-      const uint64_t id = ++state->nextId;
-      state->found[id] = std::move(**update);
-      call.respond(true, services::updateAnswer(state->found[id], id));
-    });
+    fetch(state->network, endpoints.front(), {},
+          [&a, state, call = std::move(call)](Result<std::string> body, int status) {
+            if (!body) return answer(call, Status(Error{"Update check failed: " + body.error()}));
+            if (status == 204) return call.respond(true, json(nullptr));
+            auto update = services::evaluateRelease(*body, a.context().version, services::updateTarget());
+            if (!update) return answer(call, Status(Error{"Update check failed: " + update.error()}));
+            if (!update->has_value()) return call.respond(true, json(nullptr));
+            const uint64_t id = ++state->nextId;
+            state->found[id] = std::move(**update);
+            call.respond(true, services::updateAnswer(state->found[id], id));
+          });
   });
   app.addService("plugin:updater|download",
                  [state](QtApp& a, Invocation call) { download(a, state, std::move(call), {}); });
-  app.addService("plugin:updater|install", [state](QtApp& a, Invocation call) { install(a, state, std::move(call)); });
+  app.addService("plugin:updater|install",
+                 [state](QtApp& a, Invocation call) { install(a, state, std::move(call)); });
   app.addService("plugin:updater|download_and_install", [state](QtApp& a, Invocation call) {
     download(a, state, std::move(call), [&a, state](Invocation done) { install(a, state, std::move(done)); });
   });

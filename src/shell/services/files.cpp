@@ -66,7 +66,8 @@ Result<std::string> FileService::read(std::string_view path) {
 Status FileService::remove(std::string_view path) {
   auto file = scope_.resolve(path);
   if (!file) return Error{file.error()};
-  if (*file == scope_.localData()) return error("the application's local data folder itself cannot be removed");
+  if (*file == scope_.localData())
+    return error("the application's local data folder itself cannot be removed");
   if (::remove(file->c_str()) != 0) return error(failed("remove", *file, errno));
   return {};
 }

@@ -109,9 +109,13 @@ Result<FileScope> FileScope::create(const fs::path& localData, std::vector<std::
                                     std::vector<std::string> deny) {
   std::error_code ec;
   fs::create_directories(localData, ec);
-  if (ec) return error("cannot create the application's local data folder " + localData.string() + ": " + ec.message());
+  if (ec)
+    return error("cannot create the application's local data folder " + localData.string() + ": " +
+                 ec.message());
   fs::path root = fs::canonical(localData, ec);
-  if (ec) return error("cannot resolve the application's local data folder " + localData.string() + ": " + ec.message());
+  if (ec)
+    return error("cannot resolve the application's local data folder " + localData.string() + ": " +
+                 ec.message());
   FileScope scope;
   scope.root_ = std::move(root);
   scope.allow_ = std::move(allow);
@@ -123,9 +127,8 @@ bool FileScope::admits(const std::string& absolute) const {
   const std::string root = root_.string();
   auto matches = [&](const std::string& pattern) {
     if (startsWith(pattern, kLocalData))
-      return startsWith(absolute, root) &&
-             globMatch(std::string_view(pattern).substr(kLocalData.size()),
-                       std::string_view(absolute).substr(root.size()), true);
+      return startsWith(absolute, root) && globMatch(std::string_view(pattern).substr(kLocalData.size()),
+                                                     std::string_view(absolute).substr(root.size()), true);
     return globMatch(pattern, absolute, true);
   };
   for (const auto& p : deny_)
@@ -147,7 +150,8 @@ Result<fs::path> FileScope::resolve(std::string_view pagePath) const {
 
   const std::string forbidden = "forbidden path: " + joined;
   // Both the path as written and the file it leads to must lie in the scope.
-  if (!admits(withoutTrailingSeparator(fs::path(joined).lexically_normal().string()))) return error(forbidden);
+  if (!admits(withoutTrailingSeparator(fs::path(joined).lexically_normal().string())))
+    return error(forbidden);
   auto physical = resolvePhysically(fs::path(joined));
   if (!physical) return error(forbidden);
   if (!admits(withoutTrailingSeparator(physical->string()))) return error(forbidden);

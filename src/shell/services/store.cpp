@@ -108,7 +108,9 @@ Result<json> StoreService::readFile(const fs::path& file, bool initial) {
   fs::path aside = file;
   aside += ".corrupt-" + std::to_string(now_());
   fs::rename(file, aside, ec);
-  if (ec) return error("the store file " + file.string() + " does not parse and cannot be moved aside: " + ec.message());
+  if (ec)
+    return error("the store file " + file.string() +
+                 " does not parse and cannot be moved aside: " + ec.message());
   warn_("The store file " + file.string() + " does not parse; it was moved to " + aside.string() +
         (initial ? " and the store starts empty" : " and the store keeps its current values"));
   return initial ? Result<json>(json::object()) : Result<json>(error(""));

@@ -9,13 +9,12 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <type_traits>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "common/result.h"
 
@@ -31,7 +30,7 @@ Status writeFileAtomically(const std::filesystem::path& file, std::string_view b
 
 class StoreService {
  public:
-  using Clock = std::function<int64_t()>;             // milliseconds since the epoch
+  using Clock = std::function<int64_t()>;                // milliseconds since the epoch
   using Warn = std::function<void(const std::string&)>;  // one line to standard error
 
   explicit StoreService(std::filesystem::path folder, Clock now = {}, Warn warn = {});

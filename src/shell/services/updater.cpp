@@ -51,8 +51,8 @@ Result<std::string> base64Decode(std::string_view text) {
   std::string out(text.size() / 4 * 3 + 3, '\0');
   size_t length = 0;
   const char* end = nullptr;
-  if (sodium_base642bin(reinterpret_cast<unsigned char*>(out.data()), out.size(), text.data(), text.size(), nullptr,
-                        &length, &end, sodium_base64_VARIANT_ORIGINAL) != 0 ||
+  if (sodium_base642bin(reinterpret_cast<unsigned char*>(out.data()), out.size(), text.data(), text.size(),
+                        nullptr, &length, &end, sodium_base64_VARIANT_ORIGINAL) != 0 ||
       end != text.data() + text.size())
     return error("not valid base64");
   out.resize(length);
@@ -62,8 +62,8 @@ Result<std::string> base64Decode(std::string_view text) {
 std::string base64Encode(std::string_view bytes) {
   sodiumReady();
   std::string out(sodium_base64_ENCODED_LEN(bytes.size(), sodium_base64_VARIANT_ORIGINAL), '\0');
-  sodium_bin2base64(out.data(), out.size(), reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(),
-                    sodium_base64_VARIANT_ORIGINAL);
+  sodium_bin2base64(out.data(), out.size(), reinterpret_cast<const unsigned char*>(bytes.data()),
+                    bytes.size(), sodium_base64_VARIANT_ORIGINAL);
   out.resize(out.size() - 1);  // the terminating zero
   return out;
 }
@@ -96,7 +96,8 @@ Status verifySignature(const MinisignKey& key, std::string_view data, std::strin
   if (!sig || sig->size() != 74 || !global || global->size() != 64)
     return error("the update's signature is not a minisign signature");
   const std::string algorithm = sig->substr(0, 2);
-  if (algorithm != "Ed" && algorithm != "ED") return error("the update's signature uses an unknown algorithm");
+  if (algorithm != "Ed" && algorithm != "ED")
+    return error("the update's signature uses an unknown algorithm");
   if (!std::equal(key.id.begin(), key.id.end(), reinterpret_cast<const uint8_t*>(sig->data() + 2)))
     return error("the update is signed with another key than this program's");
 
@@ -107,16 +108,16 @@ Status verifySignature(const MinisignKey& key, std::string_view data, std::strin
     crypto_generichash(reinterpret_cast<unsigned char*>(message.data()), message.size(),
                        reinterpret_cast<const unsigned char*>(data.data()), data.size(), nullptr, 0);
   }
-  if (crypto_sign_verify_detached(signature, reinterpret_cast<const unsigned char*>(message.data()), message.size(),
-                                  key.key.data()) != 0)
+  if (crypto_sign_verify_detached(signature, reinterpret_cast<const unsigned char*>(message.data()),
+                                  message.size(), key.key.data()) != 0)
     return error("the update's signature does not verify: the download is not the signed update");
 
   // The trusted comment is signed together with the signature.
   std::string signedComment(sig->data() + 10, 64);
   signedComment += parts[2].substr(kTrustedPrefix.size());
   if (crypto_sign_verify_detached(reinterpret_cast<const unsigned char*>(global->data()),
-                                  reinterpret_cast<const unsigned char*>(signedComment.data()), signedComment.size(),
-                                  key.key.data()) != 0)
+                                  reinterpret_cast<const unsigned char*>(signedComment.data()),
+                                  signedComment.size(), key.key.data()) != 0)
     return error("the update's signature comment does not verify");
   return {};
 }
@@ -148,7 +149,8 @@ Result<std::optional<UpdateInfo>> evaluateRelease(std::string_view document, std
   std::string version = text(doc, "version");
   if (!version.empty() && version.front() == 'v') version.erase(0, 1);
   auto remote = config::parseSemanticVersion(version);
-  if (!remote) return error("the release document's version \"" + version + "\" does not parse: " + remote.error());
+  if (!remote)
+    return error("the release document's version \"" + version + "\" does not parse: " + remote.error());
   auto current = config::parseSemanticVersion(currentVersion);
   if (!current) return error("this program's version does not parse: " + current.error());
   if (config::compareVersions(*remote, *current) <= 0) return std::optional<UpdateInfo>();
@@ -187,7 +189,8 @@ Status installExecutable(const MinisignKey& key, const fs::path& executable, std
                          std::string_view base64SignatureFile) {
   if (auto verified = verifySignature(key, artifact, base64SignatureFile); !verified) return verified;
   struct stat info {};
-  if (::stat(executable.c_str(), &info) != 0) return error("cannot find the program file " + executable.string());
+  if (::stat(executable.c_str(), &info) != 0)
+    return error("cannot find the program file " + executable.string());
   return writeFileAtomically(executable, artifact, unsigned(info.st_mode & 07777));
 }
 

@@ -5,11 +5,10 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
-
-#include <nlohmann/json.hpp>
 
 #include "common/result.h"
 
@@ -40,13 +39,13 @@ Status checkTransport(std::string_view url, bool loopbackHttp);
 std::string updateTarget();
 
 struct UpdateInfo {
-  std::string version;         // as in the document, without a leading "v"
+  std::string version;  // as in the document, without a leading "v"
   std::string currentVersion;
-  std::string date;            // "pub_date", empty when absent
-  std::string notes;           // "notes", empty when absent
-  std::string url;             // download of the target
-  std::string signature;       // its signature
-  nlohmann::json raw;          // the whole document ("changelog" and all)
+  std::string date;       // "pub_date", empty when absent
+  std::string notes;      // "notes", empty when absent
+  std::string url;        // download of the target
+  std::string signature;  // its signature
+  nlohmann::json raw;     // the whole document ("changelog" and all)
 };
 
 // The update the document offers when its version is newer than `currentVersion`; nothing when
@@ -59,7 +58,7 @@ nlohmann::json updateAnswer(const UpdateInfo& update, uint64_t id);
 
 // Puts the verified bytes in place of `executable` in one rename, keeping its permissions.
 // Nothing changes unless `artifact` verifies against `key`.
-Status installExecutable(const MinisignKey& key, const std::filesystem::path& executable, std::string_view artifact,
-                         std::string_view base64SignatureFile);
+Status installExecutable(const MinisignKey& key, const std::filesystem::path& executable,
+                         std::string_view artifact, std::string_view base64SignatureFile);
 
 }  // namespace sv::services

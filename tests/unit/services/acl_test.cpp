@@ -47,25 +47,29 @@ INSTANTIATE_TEST_SUITE_P(
         AclCase{"plugin:clipboard-manager|read_image", "main", false},
         AclCase{"plugin:clipboard-manager|write_html", "settings", false},
         AclCase{"plugin:clipboard-manager|clear", "answer", false},
-        AclCase{"plugin:opener|open_url", "settings", true}, AclCase{"plugin:opener|reveal_item_in_dir", "main", true},
+        AclCase{"plugin:opener|open_url", "settings", true},
+        AclCase{"plugin:opener|reveal_item_in_dir", "main", true},
         AclCase{"plugin:opener|open_path", "settings", false},
         AclCase{"plugin:process|restart", "main", true}, AclCase{"plugin:process|restart", "answer", true},
         AclCase{"plugin:process|exit", "main", false}, AclCase{"plugin:process|exit", "settings", false},
-        AclCase{"plugin:updater|check", "main", true}, AclCase{"plugin:updater|download_and_install", "settings", true},
+        AclCase{"plugin:updater|check", "main", true},
+        AclCase{"plugin:updater|download_and_install", "settings", true},
         AclCase{"plugin:updater|install", "answer", true}, AclCase{"plugin:updater|download", "main", true},
         AclCase{"plugin:updater|set_endpoint", "settings", false},
         AclCase{"plugin:window|hide", "answer", true}, AclCase{"plugin:window|minimize", "answer", true},
-        AclCase{"plugin:window|start_dragging", "main", true}, AclCase{"plugin:window|is_minimized", "settings", true},
+        AclCase{"plugin:window|start_dragging", "main", true},
+        AclCase{"plugin:window|is_minimized", "settings", true},
         AclCase{"plugin:window|internal_toggle_maximize", "answer", true},
-        AclCase{"plugin:window|set_focus", "settings", false}, AclCase{"plugin:window|set_position", "main", false},
-        AclCase{"plugin:window|close", "answer", false}, AclCase{"plugin:window|unminimize", "answer", false},
-        AclCase{"plugin:event|listen", "main", true}, AclCase{"plugin:event|emit_to", "answer", true},
-        AclCase{"plugin:event|unknown", "main", false},
+        AclCase{"plugin:window|set_focus", "settings", false},
+        AclCase{"plugin:window|set_position", "main", false}, AclCase{"plugin:window|close", "answer", false},
+        AclCase{"plugin:window|unminimize", "answer", false}, AclCase{"plugin:event|listen", "main", true},
+        AclCase{"plugin:event|emit_to", "answer", true}, AclCase{"plugin:event|unknown", "main", false},
         AclCase{"plugin:app|version", "settings", true}, AclCase{"plugin:app|name", "main", true},
         AclCase{"plugin:app|set_theme", "main", false},
-        AclCase{"plugin:path|resolve_directory", "main", true}, AclCase{"plugin:path|home_dir", "main", false},
-        AclCase{"plugin:image|from_bytes", "answer", true}, AclCase{"plugin:menu|popup", "settings", true},
-        AclCase{"plugin:tray|set_tooltip", "main", true}, AclCase{"plugin:resources|close", "main", true},
+        AclCase{"plugin:path|resolve_directory", "main", true},
+        AclCase{"plugin:path|home_dir", "main", false}, AclCase{"plugin:image|from_bytes", "answer", true},
+        AclCase{"plugin:menu|popup", "settings", true}, AclCase{"plugin:tray|set_tooltip", "main", true},
+        AclCase{"plugin:resources|close", "main", true},
         AclCase{"plugin:webview|webview_size", "answer", true},
         AclCase{"plugin:webview|create_webview_window", "main", false},
         AclCase{"plugin:global-shortcut|register", "main", false},
@@ -89,7 +93,8 @@ TEST(GrantPatterns, AWildcardLabelPatternMatchesWholeLabels) {
 }
 
 TEST(GrantPatterns, TheRefusalNamesTheFullCommand) {
-  EXPECT_EQ(shell::qt::aclRefusal("plugin:window|set_focus"), "Command plugin:window|set_focus not allowed by ACL");
+  EXPECT_EQ(shell::qt::aclRefusal("plugin:window|set_focus"),
+            "Command plugin:window|set_focus not allowed by ACL");
 }
 #endif
 
@@ -109,11 +114,13 @@ TEST(GrantTableData, Holds140CommandsEachForTheThreeWindowsWithTheCoreScopes) {
   ASSERT_EQ(numbers.size(), 88u);
   EXPECT_EQ(*numbers.begin(), 1u);
   EXPECT_EQ(*numbers.rbegin(), 88u);
-  EXPECT_TRUE(std::is_sorted(g.grants.begin(), g.grants.end(),
-                             [](const CommandGrant& a, const CommandGrant& b) { return a.command < b.command; }));
+  EXPECT_TRUE(
+      std::is_sorted(g.grants.begin(), g.grants.end(),
+                     [](const CommandGrant& a, const CommandGrant& b) { return a.command < b.command; }));
   ASSERT_EQ(g.commandScopes.size(), 88u);
   for (const auto& [number, scope] : g.commandScopes) {
-    EXPECT_EQ(scope.allow, (std::vector<nlohmann::json>{{{"command", "update_hotkey"}}, {{"command", "type_text"}}}));
+    EXPECT_EQ(scope.allow,
+              (std::vector<nlohmann::json>{{{"command", "update_hotkey"}}, {{"command", "type_text"}}}));
     EXPECT_TRUE(scope.deny.empty());
   }
 }
@@ -125,10 +132,21 @@ TEST(GrantTableData, EachServiceHasItsCountAndTheScopedOnesTheirNumbers) {
     ++perService[std::string(c.service)];
     scopeOf[std::string(c.service) + "|" + std::string(c.command)] = c.scope;
   }
-  EXPECT_EQ(perService, (std::map<std::string, int>{{"app", 7}, {"clipboard-manager", 2}, {"event", 4}, {"fs", 24},
-                                                    {"image", 5}, {"menu", 22}, {"opener", 2}, {"path", 8},
-                                                    {"process", 1}, {"resources", 1}, {"store", 14}, {"tray", 11},
-                                                    {"updater", 4}, {"webview", 4}, {"window", 31}}));
+  EXPECT_EQ(perService, (std::map<std::string, int>{{"app", 7},
+                                                    {"clipboard-manager", 2},
+                                                    {"event", 4},
+                                                    {"fs", 24},
+                                                    {"image", 5},
+                                                    {"menu", 22},
+                                                    {"opener", 2},
+                                                    {"path", 8},
+                                                    {"process", 1},
+                                                    {"resources", 1},
+                                                    {"store", 14},
+                                                    {"tray", 11},
+                                                    {"updater", 4},
+                                                    {"webview", 4},
+                                                    {"window", 31}}));
   EXPECT_EQ(scopeOf["path|resolve_directory"], 1u);
   EXPECT_EQ(scopeOf["event|listen"], 9u);
   EXPECT_EQ(scopeOf["window|get_all_windows"], 13u);

@@ -1,8 +1,9 @@
 // File operations in a real temporary local data folder.
+#include "shell/services/files.h"
+
 #include <gtest/gtest.h>
 
 #include "config/permission_grants.h"
-#include "shell/services/files.h"
 #include "temp_folder.h"
 
 namespace sv::services {
@@ -75,7 +76,8 @@ TEST_F(FileServiceTest, EveryOperationOutsideTheFolderIsRefusedAndTouchesNothing
   EXPECT_EQ(files->write(outside, "x", false).error(), "forbidden path: " + outside);
   EXPECT_EQ(files->remove(outside).error(), "forbidden path: " + outside);
   EXPECT_EQ(files->exists(outside).error(), "forbidden path: " + outside);
-  EXPECT_EQ(files->mkdir((temp / "made").string(), true).error(), "forbidden path: " + (temp / "made").string());
+  EXPECT_EQ(files->mkdir((temp / "made").string(), true).error(),
+            "forbidden path: " + (temp / "made").string());
   EXPECT_EQ(readAll(temp / "outside.txt"), "keep");
   EXPECT_FALSE(fs::exists(temp / "made"));
 }

@@ -24,7 +24,8 @@ class TestSigner {
     std::string raw = "Ed";
     raw.append(reinterpret_cast<const char*>(id_.data()), id_.size());
     raw.append(reinterpret_cast<const char*>(pk_.data()), pk_.size());
-    const std::string file = "untrusted comment: minisign public key: " + hexId() + "\n" + base64Encode(raw) + "\n";
+    const std::string file =
+        "untrusted comment: minisign public key: " + hexId() + "\n" + base64Encode(raw) + "\n";
     return base64Encode(file);
   }
 
@@ -37,8 +38,8 @@ class TestSigner {
                          reinterpret_cast<const unsigned char*>(data.data()), data.size(), nullptr, 0);
     }
     std::array<unsigned char, 64> sig{};
-    crypto_sign_detached(sig.data(), nullptr, reinterpret_cast<const unsigned char*>(message.data()), message.size(),
-                         sk_.data());
+    crypto_sign_detached(sig.data(), nullptr, reinterpret_cast<const unsigned char*>(message.data()),
+                         message.size(), sk_.data());
     std::string line = prehashed ? "ED" : "Ed";
     line.append(reinterpret_cast<const char*>(id_.data()), id_.size());
     line.append(reinterpret_cast<const char*>(sig.data()), sig.size());
@@ -50,8 +51,9 @@ class TestSigner {
     crypto_sign_detached(globalSig.data(), nullptr, reinterpret_cast<const unsigned char*>(global.data()),
                          global.size(), sk_.data());
     const std::string file =
-        "untrusted comment: signature from minisign secret key\n" + base64Encode(line) + "\ntrusted comment: " + trusted +
-        "\n" + base64Encode(std::string(reinterpret_cast<const char*>(globalSig.data()), globalSig.size())) + "\n";
+        "untrusted comment: signature from minisign secret key\n" + base64Encode(line) +
+        "\ntrusted comment: " + trusted + "\n" +
+        base64Encode(std::string(reinterpret_cast<const char*>(globalSig.data()), globalSig.size())) + "\n";
     return base64Encode(file);
   }
 

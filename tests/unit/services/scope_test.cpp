@@ -1,10 +1,11 @@
 // The file scope (the local data folder and below, through links) and the opener's addresses.
+#include "shell/services/scope.h"
+
 #include <gtest/gtest.h>
 
 #include "config/permission_grants.h"
 #include "shell/services/files.h"
 #include "shell/services/opener.h"
-#include "shell/services/scope.h"
 #include "temp_folder.h"
 
 namespace sv::services {
@@ -32,8 +33,8 @@ class FileScopeTest : public ::testing::Test {
 
 TEST_F(FileScopeTest, CreatesTheFolderAndAdmitsItAndEverythingBelow) {
   EXPECT_TRUE(fs::is_directory(local));
-  for (const char* path : {"$APPLOCALDATA", "$APPLOCALDATA/", "audio-1700000000000.webm", "$APPLOCALDATA/a.webm",
-                           "deep/er/and/deeper/x.bin", "./x/../y", "a/b/../../c"}) {
+  for (const char* path : {"$APPLOCALDATA", "$APPLOCALDATA/", "audio-1700000000000.webm",
+                           "$APPLOCALDATA/a.webm", "deep/er/and/deeper/x.bin", "./x/../y", "a/b/../../c"}) {
     auto resolved = scope->resolve(path);
     ASSERT_TRUE(resolved) << path << ": " << resolved.error();
     EXPECT_EQ(resolved->string().rfind(fs::canonical(local).string(), 0), 0u) << path;
@@ -121,13 +122,14 @@ TEST_P(OpenerScope, AdmitsOnlyItsFivePatternsWithLetterCaseCounting) {
 
 INSTANTIATE_TEST_SUITE_P(
     Addresses, OpenerScope,
-    ::testing::Values(UrlCase{"https://console.groq.com/keys?x=1&y=2#top", true}, UrlCase{"http://127.0.0.1:8080/a", true},
-                      UrlCase{"mailto:help@example.com?subject=Hi&body=Text%20here", true},
-                      UrlCase{"tel:+49301234567", true}, UrlCase{"ms-windows-store://downloadsandupdates", true},
-                      UrlCase{"ms-windows-store://other", false}, UrlCase{"ms-windows-store://downloadsandupdates/", false},
-                      UrlCase{"HTTPS://x", false}, UrlCase{"Mailto:a@b", false}, UrlCase{"javascript:alert(1)", false},
-                      UrlCase{"file:///etc/passwd", false}, UrlCase{"ftp://example.com/x", false},
-                      UrlCase{"https:/x", false}, UrlCase{"", false}, UrlCase{" https://x", false}));
+    ::testing::Values(
+        UrlCase{"https://console.groq.com/keys?x=1&y=2#top", true}, UrlCase{"http://127.0.0.1:8080/a", true},
+        UrlCase{"mailto:help@example.com?subject=Hi&body=Text%20here", true},
+        UrlCase{"tel:+49301234567", true}, UrlCase{"ms-windows-store://downloadsandupdates", true},
+        UrlCase{"ms-windows-store://other", false}, UrlCase{"ms-windows-store://downloadsandupdates/", false},
+        UrlCase{"HTTPS://x", false}, UrlCase{"Mailto:a@b", false}, UrlCase{"javascript:alert(1)", false},
+        UrlCase{"file:///etc/passwd", false}, UrlCase{"ftp://example.com/x", false},
+        UrlCase{"https:/x", false}, UrlCase{"", false}, UrlCase{" https://x", false}));
 
 TEST(OpenerScopeProgram, ACallThatNamesAProgramIsRefused) {
   const UrlScope scope(config::permissionGrants().openerAllow);
@@ -151,16 +153,19 @@ TEST(Opener, OnlyAdmittedAddressesReachTheLauncherAsTheyAre) {
   };
   EXPECT_TRUE(openUrl(scope, recorder, "https://example.com/a b?c=$(reboot)"));
   EXPECT_TRUE(openUrl(scope, recorder, "mailto:a@b.c?subject=x"));
-  EXPECT_EQ(openUrl(scope, recorder, "file:///etc/passwd").error(), "Not allowed to open url file:///etc/passwd");
+  EXPECT_EQ(openUrl(scope, recorder, "file:///etc/passwd").error(),
+            "Not allowed to open url file:///etc/passwd");
   EXPECT_EQ(openUrl(scope, recorder, "https://example.com", std::string("firefox")).error(),
             "Not allowed to open url https://example.com");
-  EXPECT_EQ(launched, (std::vector<std::string>{"https://example.com/a b?c=$(reboot)", "mailto:a@b.c?subject=x"}));
+  EXPECT_EQ(launched,
+            (std::vector<std::string>{"https://example.com/a b?c=$(reboot)", "mailto:a@b.c?subject=x"}));
 }
 
 TEST(Opener, ALauncherFailureReachesTheCaller) {
   const UrlScope scope(config::permissionGrants().openerAllow);
-  auto failed = openUrl(scope, [](const std::string&) { return Status(error("xdg-open could not be started")); },
-                        "https://example.com");
+  auto failed = openUrl(
+      scope, [](const std::string&) { return Status(error("xdg-open could not be started")); },
+      "https://example.com");
   ASSERT_FALSE(failed);
   EXPECT_EQ(failed.error(), "xdg-open could not be started");
 }

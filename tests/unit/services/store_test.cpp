@@ -1,11 +1,11 @@
 // The store: one shared state per file, atomic saves, corrupt files kept aside.
-#include <gtest/gtest.h>
+#include "shell/services/store.h"
 
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "shell/services/store.h"
 #include "temp_folder.h"
 
 namespace sv::services {
@@ -19,8 +19,9 @@ using testing::writeAll;
 class StoreTest : public ::testing::Test {
  protected:
   StoreService makeStore() {
-    return StoreService(temp.path(), [] { return int64_t(1700000000123); },
-                        [this](const std::string& line) { warnings.push_back(line); });
+    return StoreService(
+        temp.path(), [] { return int64_t(1700000000123); },
+        [this](const std::string& line) { warnings.push_back(line); });
   }
   TempFolder temp;
   std::vector<std::string> warnings;

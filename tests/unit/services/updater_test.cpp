@@ -1,11 +1,11 @@
 // The updater's decisions: release documents, versions, transport, signatures, installation.
-#include <gtest/gtest.h>
+#include "shell/services/updater.h"
 
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include "config/context.h"
 #include "minisign_keys.h"
-#include "shell/services/updater.h"
 #include "temp_folder.h"
 
 namespace sv::services {
@@ -38,20 +38,19 @@ TEST_P(ReleaseVersions, OnlyANewerVersionIsAnUpdate) {
   EXPECT_EQ(found->has_value(), c.offered) << c.remote << " against " << c.current;
 }
 
-INSTANTIATE_TEST_SUITE_P(Versions, ReleaseVersions,
-                         ::testing::Values(VersionCase{"1.15.9", "1.15.8", true}, VersionCase{"1.16.0", "1.15.8", true},
-                                           VersionCase{"2.0.0", "1.15.8", true}, VersionCase{"v1.15.9", "1.15.8", true},
-                                           VersionCase{"1.15.8", "1.15.8", false},
-                                           VersionCase{"1.15.7", "1.15.8", false},
-                                           VersionCase{"1.9.99", "1.15.8", false},
-                                           VersionCase{"1.16.0-beta.1", "1.15.8", true},
-                                           VersionCase{"1.15.8-rc.1", "1.15.8", false},
-                                           VersionCase{"1.15.8+build.5", "1.15.8", false}));
+INSTANTIATE_TEST_SUITE_P(
+    Versions, ReleaseVersions,
+    ::testing::Values(VersionCase{"1.15.9", "1.15.8", true}, VersionCase{"1.16.0", "1.15.8", true},
+                      VersionCase{"2.0.0", "1.15.8", true}, VersionCase{"v1.15.9", "1.15.8", true},
+                      VersionCase{"1.15.8", "1.15.8", false}, VersionCase{"1.15.7", "1.15.8", false},
+                      VersionCase{"1.9.99", "1.15.8", false}, VersionCase{"1.16.0-beta.1", "1.15.8", true},
+                      VersionCase{"1.15.8-rc.1", "1.15.8", false},
+                      VersionCase{"1.15.8+build.5", "1.15.8", false}));
 
 TEST(Release, TheAnswerCarriesVersionDateNotesAndChangelog) {
   auto found = evaluateRelease(
-      document("1.16.0", R"(, "changelog": {"title": {"de": "Neu", "en": "New"}, "de": ["A"], "en": ["A"]})"), "1.15.8",
-      "linux-x86_64");
+      document("1.16.0", R"(, "changelog": {"title": {"de": "Neu", "en": "New"}, "de": ["A"], "en": ["A"]})"),
+      "1.15.8", "linux-x86_64");
   ASSERT_TRUE(found && found->has_value());
   const UpdateInfo& u = **found;
   EXPECT_EQ(u.url, "https://u.example/sottovox");
@@ -113,7 +112,9 @@ class Install : public ::testing::Test {
 };
 
 TEST_F(Install, AGoodSignatureReplacesTheProgramKeepingItExecutable) {
-  const std::string artifact = "\x7f" "ELF new program";
+  const std::string artifact =
+      "\x7f"
+      "ELF new program";
   for (bool prehashed : {true, false}) {
     ASSERT_TRUE(installExecutable(key(signer), exe, artifact, signer.sign(artifact, prehashed)));
     EXPECT_EQ(readAll(exe), artifact);
