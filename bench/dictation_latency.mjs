@@ -103,7 +103,7 @@ try {
   xev.kill();
   keys.stdin.end();
   text.close();
-  await program.kill();
+  await Promise.race([program.kill(), sleep(20000)]);
   await mock.stop();
 }
 

@@ -387,10 +387,16 @@ export function programSession({ speech, fakeUi = true, settings } = {}) {
     return pageNow(session.main);
   };
   after(async () => {
-    await releaseAllKeys();
-    session.text?.close();
-    await session.program?.kill();
-    await session.mock?.stop();
+    // The mock's port is shared with other sessions: it is given back whatever else fails here.
+    try {
+      await releaseAllKeys();
+      session.text?.close();
+      // A program that never started (its executable missing or being rebuilt) never reports an
+      // exit: its end is not waited for without limit.
+      if (session.program) await Promise.race([session.program.kill(), sleep(20000)]);
+    } finally {
+      await session.mock?.stop();
+    }
   });
   return session;
 }
