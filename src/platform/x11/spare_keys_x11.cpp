@@ -60,7 +60,8 @@ std::optional<KeyCode> SpareKeys::bind(KeySym keysym, const NextUse& nextUse) {
     if (s.bound == keysym) return s.code;
   }
   if (slots_.empty()) return std::nullopt;
-  // A free slot, else the one needed again last, else the one used longest ago.
+  // A free slot, else among the rested ones the one needed again last, else the one that
+  // rests first.
   Slot* chosen = nullptr;
   for (Slot& s : slots_) {
     if (s.bound == NoSymbol) {
@@ -69,17 +70,24 @@ std::optional<KeyCode> SpareKeys::bind(KeySym keysym, const NextUse& nextUse) {
     }
   }
   if (chosen == nullptr) {
+    const auto now = std::chrono::steady_clock::now();
     size_t latest = 0;
     for (Slot& s : slots_) {
+      if (now < s.lastUse + kRest) continue;
       const size_t when = nextUse ? nextUse(s.bound) : 0;
       if (chosen == nullptr || when > latest || (when == latest && s.lastUse < chosen->lastUse)) {
         chosen = &s;
         latest = when;
       }
     }
+    if (chosen == nullptr) {
+      for (Slot& s : slots_) {
+        if (chosen == nullptr || s.lastUse < chosen->lastUse) chosen = &s;
+      }
+    }
   }
   Slot& slot = *chosen;
-  const auto ready = slot.lastUse + kSettle;
+  const auto ready = slot.lastUse + kRest;
   const auto now = std::chrono::steady_clock::now();
   if (slot.bound != NoSymbol && now < ready) std::this_thread::sleep_for(ready - now);
   // The same symbol on both levels, so a held Shift does not change what is typed.
@@ -106,7 +114,7 @@ void SpareKeys::restoreAll() {
   if (!changed_) return;
   auto latest = std::chrono::steady_clock::time_point{};
   for (const Slot& s : slots_) latest = std::max(latest, s.lastUse);
-  const auto ready = latest + kSettle;
+  const auto ready = latest + kRestoreDelay;
   const auto now = std::chrono::steady_clock::now();
   if (now < ready) std::this_thread::sleep_for(ready - now);
   ErrorTrap trap(dpy_);

@@ -16,16 +16,22 @@ namespace sv::x11 {
 
 class SpareKeys {
  public:
-  // A keycode may be rebound this long after its last key event.
+  // A newly bound keycode is used only this long after its keymap change was announced.
   static constexpr std::chrono::milliseconds kSettle{20};
+  // A keycode is bound anew only after it rested this long since its last key event: a busy
+  // client reads its events late and would look them up in the changed keymap.
+  static constexpr std::chrono::milliseconds kRest{150};
+  // The keycodes are given back this long after the last key event, for the same reason.
+  static constexpr std::chrono::milliseconds kRestoreDelay{500};
 
   explicit SpareKeys(::Display* dpy);
-  ~SpareKeys();  // waits out the settle and gives every keycode back
+  ~SpareKeys();  // waits out the restore delay and gives every keycode back
   SpareKeys(const SpareKeys&) = delete;
   SpareKeys& operator=(const SpareKeys&) = delete;
 
-  // When a key must be bound anew, the one whose symbol is needed again last (or never) is
-  // taken; this tells, for a symbol, how soon it is needed again (larger is later).
+  // When a key must be bound anew, among the rested ones the one whose symbol is needed again
+  // last (or never) is taken, else the one that rests first; this tells, for a symbol, how
+  // soon it is needed again (larger is later).
   using NextUse = std::function<size_t(KeySym)>;
 
   // A keycode that types `keysym` without modifiers, bound now if need be; none when the
@@ -33,7 +39,7 @@ class SpareKeys {
   std::optional<KeyCode> bind(KeySym keysym, const NextUse& nextUse = nullptr);
   // Marks the keycode as just used (a key event was sent).
   void used(KeyCode code);
-  // Gives all keycodes back now, after the settle.
+  // Gives all keycodes back, after the restore delay.
   void restoreAll();
 
  private:
