@@ -8,7 +8,7 @@ import fs from 'node:fs';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { after, before } from 'node:test';
-import { Program, sleep, waitFor } from './program.mjs';
+import { BIN, Program, sleep, waitFor } from './program.mjs';
 import { info, tool, windowIdsOf } from './x11.mjs';
 
 const run = promisify(execFile);
@@ -57,7 +57,7 @@ export async function startMock({ waitMs = 240000 } = {}) {
   let waiting = false;
   for (;;) {
     try {
-      const mock = await startMockProvider({ port, lifetimeMs: 30 * 60 * 1000 });
+      const mock = await startMockProvider({ port, lifetimeMs: 10 * 60 * 1000 }); // no longer than a test may run
       const control = async (route, body) => {
         const response = await fetch(`${mock.origin}/__mock/${route}`, {
           method: body === undefined ? 'GET' : 'POST',
@@ -132,6 +132,8 @@ export function looksLikeWebm(bytes) {
  * fake permission prompt, so only the program's own microphone grant can let the page record.
  */
 export function startWithMicrophone(wav, { fakeUi = true, env = {} } = {}) {
+  // A missing program fails here at once, not after the waits for its windows.
+  fs.accessSync(BIN, fs.constants.X_OK);
   const flags = ['--use-fake-device-for-media-stream', `--use-file-for-fake-audio-capture=${wav}`];
   if (fakeUi) flags.push('--use-fake-ui-for-media-stream');
   return Program.start({ env: { QTWEBENGINE_CHROMIUM_FLAGS: flags.join(' '), ...env } });
