@@ -36,7 +36,14 @@ describe('shell services', () => {
   let program;
   let pages;
   let windows;
-  const call = (label, name, args) => bridgeCall(pages[label].client, name, args);
+  // A call that is never answered fails the test instead of holding it.
+  const call = (label, name, args) =>
+    Promise.race([
+      bridgeCall(pages[label].client, name, args),
+      sleep(15000).then(() => {
+        throw new Error(`${name} from "${label}" was not answered`);
+      }),
+    ]);
 
   before(async () => {
     program = await Program.start({ env: { SOTTOVOX_OPENER_RECORD: RECORD } });
@@ -233,7 +240,8 @@ describe('shell services', () => {
   it('restarts into exactly one running instance', async () => {
     const before = program.pid;
     assert.deepEqual(instances(), [before]);
-    await call('settings', 'plugin:process|restart', {}).catch(() => null);
+    // The answer may never come: the process ends.
+    call('settings', 'plugin:process|restart', {}).catch(() => null);
     assert.equal((await program.waitForExit()).code, 0);
     const [next] = await waitFor('the restarted program', () => {
       const now = instances();

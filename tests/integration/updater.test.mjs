@@ -80,7 +80,13 @@ describe('updater', { skip }, () => {
         response.end();
       }
     });
-    await new Promise((resolve) => server.listen(port, '127.0.0.1', resolve));
+    // The port is fixed in the test build; another run may hold it for a moment.
+    await waitFor(`the update service's port ${port}`, () =>
+      new Promise((resolve) => {
+        server.once('error', () => resolve(false));
+        server.listen(port, '127.0.0.1', () => resolve(true));
+      }),
+    );
 
     const devtools = await new Promise((resolve) => {
       const probe = http.createServer().listen(0, '127.0.0.1', () => {
