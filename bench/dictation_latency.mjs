@@ -27,6 +27,19 @@ async function key(direction) {
   return Number((await keyTimes.next()).value);
 }
 
+// The page's clock (performance.timeOrigin + now) less the wall clock, from the quickest of a few
+// round trips: the page's origin time may have drifted from the wall clock since the page loaded.
+async function pageClockOffset(page) {
+  let best = { spread: Infinity, offset: 0 };
+  for (let i = 0; i < 10; i++) {
+    const before = Date.now();
+    const at = await page.client.evaluate('performance.timeOrigin + performance.now()');
+    const after = Date.now();
+    if (after - before < best.spread) best = { spread: after - before, offset: at - (before + after) / 2 };
+  }
+  return best.offset;
+}
+
 // Total length of the union of [started, ended] intervals cut to [from, to].
 function covered(intervals, from, to) {
   const cut = intervals
@@ -60,6 +73,7 @@ readline.createInterface({ input: xev.stdout }).on('line', (line) => {
   if (line.startsWith('MapNotify')) maps.push(Date.now());
 });
 await sleep(1000);
+const offset = await pageClockOffset(main);
 
 const ownTimes = [];
 const showTimes = [];
@@ -76,7 +90,7 @@ try {
     await waitFor('the overlay mapped', () => maps.length > mapsBefore, { timeoutMs: 10000 });
     showTimes.push(maps[mapsBefore] - pressed);
     await sleep(1200);
-    const released = await key('up');
+    const released = (await key('up')) + offset; // on the page's clock
     await text.waitForText(`run ${i + 1} typed`, (t) => t === `Run ${i + 1}.`);
     const [call] = await main.client.evaluate(
       `window.__e2e.sent.filter((s) => s.name === 'type_text' && s.at >= ${released}).map((s) => s.at)`,
@@ -84,19 +98,17 @@ try {
     const fetches = await main.client.evaluate(`window.__e2e.fetches.filter((f) => f.ended >= ${released})`);
     const services = covered(fetches, released, call);
     ownTimes.push(call - released - FIXED_WAITS_MS - services);
-    releaseSeen.push(
-      (await main.client.evaluate(
-        `window.__e2e.received.find((r) => r.name === 'hotkey-released' && r.at >= ${released} - 50)?.at ?? NaN`,
-      )) - released,
+    const seen = await main.client.evaluate(
+      `window.__e2e.received.find((r) => r.name === 'hotkey-released' && r.at >= ${released} - 50)?.at ?? null`,
     );
+    if (typeof seen === 'number') releaseSeen.push(seen - released);
     // Of that: the round trip of the command that hides the overlay before the insertion.
-    hideTimes.push(
-      await main.client.evaluate(`(() => {
+    const hideTime = await main.client.evaluate(`(() => {
         const hide = window.__e2e.sent.find((s) => s.name === 'plugin:window|hide' && s.at >= ${released});
         const answer = hide && window.__e2e.answers.find((a) => a.id === hide.id && a.at >= hide.at);
-        return answer ? answer.at - hide.at : NaN;
-      })()`),
-    );
+        return answer ? answer.at - hide.at : null;
+      })()`);
+    if (typeof hideTime === 'number') hideTimes.push(hideTime);
     await sleep(400);
   }
 } finally {
@@ -111,7 +123,11 @@ const sorted = (v) => [...v].sort((a, b) => a - b);
 const median = (v) => sorted(v)[Math.floor((v.length - 1) * 0.5 + 0.5)];
 const p95 = (v) => sorted(v)[Math.floor((v.length - 1) * 0.95 + 0.5)];
 const line = (label, v) =>
-  console.log(`${label}: median ${median(v).toFixed(1)} ms, p95 ${p95(v).toFixed(1)} ms (n=${v.length})`);
+  console.log(
+    v.length === 0
+      ? `${label}: not seen`
+      : `${label}: median ${median(v).toFixed(1)} ms, p95 ${p95(v).toFixed(1)} ms (n=${v.length})`,
+  );
 line('key release -> type_text call, less 500 ms of waits and the mock services\' time', ownTimes);
 line('  of which key release -> "hotkey-released" in the overlay page', releaseSeen);
 line('  of which the overlay\'s hide command (call -> answer)', hideTimes);
