@@ -15,7 +15,8 @@ set(SOTTOVOX_TEST_UPDATE_PORT 47811 CACHE STRING "Loopback port of the test buil
 
 if(SOTTOVOX_TEST_BUILD)
   if(NOT SOTTOVOX_UPDATE_ENDPOINT)
-    set(SOTTOVOX_UPDATE_ENDPOINT "https://127.0.0.1:${SOTTOVOX_TEST_UPDATE_PORT}/latest.json")
+    # Plain HTTP: the updater admits it only for loopback, and only in the test build.
+    set(SOTTOVOX_UPDATE_ENDPOINT "http://127.0.0.1:${SOTTOVOX_TEST_UPDATE_PORT}/latest.json")
   endif()
   if(NOT SOTTOVOX_UPDATER_PUBKEY)
     set(SOTTOVOX_TEST_KEY_DIR ${CMAKE_BINARY_DIR}/test-keys)

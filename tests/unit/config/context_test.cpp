@@ -7,6 +7,7 @@
 #include "config/default_icon.h"
 #include "config/semver.h"
 #include "config/url.h"
+#include "build_settings.h"
 
 namespace sv::config {
 namespace {
