@@ -13,6 +13,7 @@ import { clipboard, localFiles } from '../shell/services';
 import { settingsStore } from '../shell/store';
 import type { UiLanguage } from '../shell/translations';
 import { currentWindow } from '../shell/window';
+import { createUpdater } from '../shell/updater';
 import { createDictationController, type DictationController } from './dictation';
 import { browserMedia, pageClock, type DictationPorts } from './dictationPorts';
 import { createLooksState, type LooksState } from './looks';
@@ -38,11 +39,8 @@ export interface OverlayRuntime {
 
 /** The answer of the updater's check: an offered update carries its version; none is null. */
 async function checkForUpdate(bridge: BridgePort): Promise<{ version: string } | null> {
-  const answer = await bridge.invoke('plugin:updater|check', {});
-  if (answer === null || answer === undefined) return null;
-  const version = (answer as { version?: unknown }).version;
-  if (typeof version !== 'string' || version === '') throw new Error('The update check answered no version');
-  return { version };
+  const update = await createUpdater(() => bridge).check();
+  return update && { version: update.version };
 }
 
 export function createOverlayRuntime(bridge: BridgePort = getBridge()): OverlayRuntime {
