@@ -1,4 +1,3 @@
-// @vitest-environment jsdom
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { installDragRegions } from './dragRegions';
 import { pageBridge, settle, standIn } from './testing/harness';
