@@ -7,6 +7,7 @@ import readline from 'node:readline';
 import {
   TextWindow,
   chatAnswer,
+  pageNow,
   probedPages,
   sleep,
   speechWav,
@@ -78,6 +79,7 @@ const offset = await pageClockOffset(main);
 const ownTimes = [];
 const showTimes = [];
 const hideTimes = [];
+const pageTimes = [];
 const releaseSeen = [];
 try {
   for (let i = 0; i < RUNS; i++) {
@@ -86,29 +88,32 @@ try {
     text.clear();
     await text.activate();
     const mapsBefore = maps.length;
+    const mark = await pageNow(main);
     const pressed = await key('down');
     await waitFor('the overlay mapped', () => maps.length > mapsBefore, { timeoutMs: 10000 });
     showTimes.push(maps[mapsBefore] - pressed);
     await sleep(1200);
     const released = (await key('up')) + offset; // on the page's clock
     await text.waitForText(`run ${i + 1} typed`, (t) => t === `Run ${i + 1}.`);
-    const [call] = await main.client.evaluate(
-      `window.__e2e.sent.filter((s) => s.name === 'type_text' && s.at >= ${released}).map((s) => s.at)`,
-    );
-    const fetches = await main.client.evaluate(`window.__e2e.fetches.filter((f) => f.ended >= ${released})`);
-    const services = covered(fetches, released, call);
-    ownTimes.push(call - released - FIXED_WAITS_MS - services);
-    const seen = await main.client.evaluate(
-      `window.__e2e.received.find((r) => r.name === 'hotkey-released' && r.at >= ${released} - 50)?.at ?? null`,
-    );
-    if (typeof seen === 'number') releaseSeen.push(seen - released);
-    // Of that: the round trip of the command that hides the overlay before the insertion.
-    const hideTime = await main.client.evaluate(`(() => {
-        const hide = window.__e2e.sent.find((s) => s.name === 'plugin:window|hide' && s.at >= ${released});
-        const answer = hide && window.__e2e.answers.find((a) => a.id === hide.id && a.at >= hide.at);
-        return answer ? answer.at - hide.at : null;
-      })()`);
-    if (typeof hideTime === 'number') hideTimes.push(hideTime);
+    // The page's own records of this run, all on its clock.
+    const run = await main.client.evaluate(`(() => {
+      const e = window.__e2e;
+      const release = e.received.find((r) => r.name === 'hotkey-released' && r.at >= ${mark});
+      const call = e.sent.find((s) => s.name === 'type_text' && s.at >= ${mark});
+      const hide = e.sent.find((s) => s.name === 'plugin:window|hide' && s.at >= ${mark});
+      const hidden = hide && e.answers.find((a) => a.id === hide.id && a.at >= hide.at);
+      return {
+        release: release ? release.at : null,
+        call: call ? call.at : null,
+        hide: hidden ? hidden.at - hide.at : null,
+        fetches: e.fetches.filter((f) => f.ended >= ${mark}),
+      };
+    })()`);
+    const inPage = run.call - run.release - FIXED_WAITS_MS - covered(run.fetches, run.release, run.call);
+    pageTimes.push(inPage);
+    releaseSeen.push(run.release - released);
+    ownTimes.push(run.release - released + inPage);
+    hideTimes.push(run.hide);
     await sleep(400);
   }
 } finally {
@@ -122,13 +127,16 @@ try {
 const sorted = (v) => [...v].sort((a, b) => a - b);
 const median = (v) => sorted(v)[Math.floor((v.length - 1) * 0.5 + 0.5)];
 const p95 = (v) => sorted(v)[Math.floor((v.length - 1) * 0.95 + 0.5)];
-const line = (label, v) =>
+const line = (label, all) => {
+  const v = all.filter(Number.isFinite);
   console.log(
     v.length === 0
       ? `${label}: not seen`
       : `${label}: median ${median(v).toFixed(1)} ms, p95 ${p95(v).toFixed(1)} ms (n=${v.length})`,
   );
+};
 line('key release -> type_text call, less 500 ms of waits and the mock services\' time', ownTimes);
 line('  of which key release -> "hotkey-released" in the overlay page', releaseSeen);
+line('  of which "hotkey-released" -> type_text call in the page, less the same', pageTimes);
 line('  of which the overlay\'s hide command (call -> answer)', hideTimes);
 line('key press -> overlay window mapped (MapNotify)', showTimes);
