@@ -39,8 +39,8 @@ describe('events to one window', () => {
 
   const showAnswer = async () => {
     assert.deepEqual(await bridgeCall(pages.settings.client, 'show_answer_window'), { ok: true, value: null });
-    await waitFor('"answer" shown and focused', async () =>
-      (await info(windows.answer)).mapState === 'IsViewable' && (await activeWindow()) === windows.answer);
+    await waitFor('"answer" shown', async () => (await info(windows.answer)).mapState === 'IsViewable');
+    await waitFor('"answer" focused', async () => (await activeWindow()) === windows.answer);
   };
 
   it('hands a close of "answer" to its page while the page is connected', async () => {
@@ -49,13 +49,15 @@ describe('events to one window', () => {
     await tool('xdotool', ['key', '--clearmodifiers', 'alt+F4']);
     await waitFor('"answer-close-requested" on the answer page', async () =>
       (await pages.answer.client.evaluate('window.__events')).includes('answer-close-requested'));
+    // The page closes its window by its own rule (hidden, or minimized).
+    await waitFor('"answer" closed by its page', async () => (await info(windows.answer)).mapState === 'IsUnMapped');
   });
 
   it('hides "answer" itself when the answer page\'s renderer has ended', async () => {
-    await showAnswer();
-    // The renderer ends without answering.
+    // The renderer ends without answering; its page no longer acts on its window.
     pages.answer.client.send('Page.crash').catch(() => {});
     await sleep(1000);
+    await showAnswer();
     await tool('xdotool', ['key', '--clearmodifiers', 'alt+F4']);
     await waitFor('"answer" hidden by the back end', async () => (await info(windows.answer)).mapState === 'IsUnMapped');
     assert.equal(program.exitState, null, program.output);

@@ -151,8 +151,7 @@ class QtWindow : public Window {
   }
   Status setFocus() override {
     return onMain([&]() -> Status {
-      view_.raise();
-      view_.activateWindow();
+      view_.activate();
       return {};
     });
   }
@@ -334,10 +333,32 @@ void ShellView::showEvent(QShowEvent* event) {
   QWebEngineView::showEvent(event);
 }
 
+void ShellView::activate() {
+  raise();
+  activateWindow();
+  if (windowFlags() & Qt::WindowDoesNotAcceptFocus) return;
+  // The window manager activates only mapped windows: a window just shown waits for its exposure.
+  if (windowHandle() && windowHandle()->isExposed())
+    x11::activate(internalWinId());
+  else
+    activationPending_ = true;
+}
+
+bool ShellView::eventFilter(QObject* watched, QEvent* event) {
+  if (activationPending_ && event->type() == QEvent::Expose && windowHandle() &&
+      windowHandle()->isExposed()) {
+    activationPending_ = false;
+    x11::activate(internalWinId());
+  }
+  return QWebEngineView::eventFilter(watched, event);
+}
+
 bool ShellView::event(QEvent* event) {
   // The web view's renderer moves the window to a GPU-capable native window once, early on:
   // our window-manager states go to the new one.
   if (event->type() == QEvent::WinIdChange && !isVisible()) writeNetWmState();
+  // A focus asked for while the window was being shown does not outlive its hiding.
+  if (event->type() == QEvent::Hide) activationPending_ = false;
   return QWebEngineView::event(event);
 }
 

@@ -46,11 +46,14 @@ class ShellView : public QWebEngineView {
   void setSkipTaskbar(bool skip);
   // Reports a new scale factor to the window-event handler.
   void onScreenChanged();
+  // Raises and focuses the window, now or, while it is not mapped yet, once it is.
+  void activate();
 
  protected:
   void closeEvent(QCloseEvent* event) override;
   void showEvent(QShowEvent* event) override;
   bool event(QEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void writeNetWmState();
@@ -58,6 +61,7 @@ class ShellView : public QWebEngineView {
   QtApp& app_;
   std::string label_;
   bool skipTaskbar_ = false;
+  bool activationPending_ = false;
   double lastScale_ = 1.0;
   Bridge* bridge_ = nullptr;
   std::unique_ptr<Window> window_;

@@ -19,7 +19,53 @@ namespace {
   return x11 ? x11->display() : nullptr;
 }
 
+// A connection of our own for reading the server's time: Qt owns the event queue of its own.
+struct TimeSource {
+  ::Display* dpy = nullptr;
+  ::Window probe = 0;
+  Atom stamp = 0;
+};
+
+TimeSource& timeSource() {
+  static TimeSource source = [] {
+    TimeSource s;
+    s.dpy = XOpenDisplay(nullptr);
+    if (!s.dpy) return s;
+    XSetWindowAttributes attributes{};
+    attributes.event_mask = PropertyChangeMask;
+    s.probe = XCreateWindow(s.dpy, DefaultRootWindow(s.dpy), -10, -10, 1, 1, 0, 0, InputOnly, CopyFromParent,
+                            CWEventMask, &attributes);
+    s.stamp = XInternAtom(s.dpy, "_SOTTOVOX_TIMESTAMP", False);
+    return s;
+  }();
+  return source;
+}
+
+// The server's time now: the time of the change notice of an empty append to our probe window.
+Time serverTime() {
+  TimeSource& s = timeSource();
+  if (!s.dpy) return CurrentTime;
+  XChangeProperty(s.dpy, s.probe, s.stamp, XA_STRING, 8, PropModeAppend, nullptr, 0);
+  XEvent ev{};
+  XWindowEvent(s.dpy, s.probe, PropertyChangeMask, &ev);
+  return ev.xproperty.time;
+}
+
 }  // namespace
+
+void activate(uint64_t window) {
+  ::Display* dpy = display();
+  if (!dpy || window == 0) return;
+  XEvent ev{};
+  ev.xclient.type = ClientMessage;
+  ev.xclient.window = window;
+  ev.xclient.message_type = XInternAtom(dpy, "_NET_ACTIVE_WINDOW", False);
+  ev.xclient.format = 32;
+  ev.xclient.data.l[0] = 1;  // from an application
+  ev.xclient.data.l[1] = long(serverTime());
+  XSendEvent(dpy, DefaultRootWindow(dpy), False, SubstructureRedirectMask | SubstructureNotifyMask, &ev);
+  XFlush(dpy);
+}
 
 void setNetWmState(uint64_t window, bool mapped, const char* state, bool on) {
   ::Display* dpy = display();

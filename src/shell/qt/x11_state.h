@@ -11,4 +11,9 @@ namespace sv::shell::qt::x11 {
 // Does nothing when the application does not run on X11.
 void setNetWmState(uint64_t window, bool mapped, const char* state, bool on);
 
+// Asks the window manager to activate a mapped window, stamped with the server's current time:
+// a request with the application's last-seen time (what Qt sends) loses against the user's
+// newer input in other windows, and focus-stealing prevention refuses it.
+void activate(uint64_t window);
+
 }  // namespace sv::shell::qt::x11
