@@ -126,6 +126,21 @@ void postToMain(std::function<void()> task) {
     QMetaObject::invokeMethod(app, std::move(task), Qt::QueuedConnection);
 }
 
+// The overlay page keeps running while its window is hidden (it waits its fixed delays there
+// before typing, and hears the hotkey events); the engine must not slow its timers down the way
+// a browser does for background tabs. Added to the engine's flags, keeping the user's own.
+void keepHiddenPagesOnTime() {
+  static const char* const kFlags[] = {"--disable-background-timer-throttling", "--disable-renderer-backgrounding",
+                                       "--disable-backgrounding-occluded-windows"};
+  QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+  for (const char* flag : kFlags) {
+    if (flags.contains(flag)) continue;
+    if (!flags.isEmpty()) flags += ' ';
+    flags += flag;
+  }
+  qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags);
+}
+
 std::unique_ptr<Builder> makeBuilder(int argc, char** argv, platform::Platform platform) {
   return std::make_unique<QtBuilder>(argc, argv, std::move(platform));
 }

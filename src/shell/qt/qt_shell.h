@@ -12,6 +12,9 @@ namespace sv::shell::qt {
 // argc/argv must outlive the process (main's own are fine); the platform's layers likewise.
 std::unique_ptr<Builder> makeBuilder(int argc, char** argv, platform::Platform platform);
 
+// Adds the web engine's flags to the environment; call before any thread is started.
+void keepHiddenPagesOnTime();
+
 // Queues a task on the main thread's event loop and returns at once; callable from any thread.
 void postToMain(std::function<void()> task);
 
