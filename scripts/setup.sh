@@ -19,7 +19,7 @@ PACKAGES=(
   # Rendering without a GPU, and fonts
   libgl1-mesa-dri libegl1 libgl1 fonts-dejavu-core
   # The private desktop session of the tests and its tools
-  xvfb openbox trayer xcompmgr xdotool x11-utils x11-xserver-utils dbus dbus-x11
+  xvfb openbox trayer xcompmgr xdotool xclip x11-utils x11-xserver-utils dbus dbus-x11
   gnome-keyring libsecret-tools procps curl python3
   # Speech and audio for the microphone tests, and the browser of the page tests
   espeak-ng sox chromium

@@ -52,7 +52,14 @@ export class Program {
     this.clients = [];
     child.stdout.on('data', (d) => (this.output += d));
     child.stderr.on('data', (d) => (this.output += d));
-    this.exited = new Promise((resolve) => child.on('exit', (code, signal) => resolve({ code, signal })));
+    // A program that cannot be started reports 'error' and never 'exit': count that as its end.
+    this.exited = new Promise((resolve) => {
+      child.on('exit', (code, signal) => resolve({ code, signal }));
+      child.on('error', (error) => {
+        this.output += `failed to start: ${error.message}\n`;
+        resolve({ code: null, signal: null, error });
+      });
+    });
     this.exitState = null;
     this.exited.then((state) => (this.exitState = state));
   }
