@@ -83,7 +83,8 @@ const DEFAULT_COMMANDS = {
   type_text: 'type',
 };
 
-export async function launchBrowser() {
+/** Debian's Chromium, headless; `extraArgs` adds switches (e.g. a fake microphone) to the usual ones. */
+export async function launchBrowser({ extraArgs = [] } = {}) {
   // playwright-core refuses a --user-data-dir argument for launch(); it hands Chromium a fresh
   // temporary profile of its own instead, and removes it on close.
   const browser = await chromium.launch({
@@ -98,6 +99,7 @@ export async function launchBrowser() {
       '--disable-background-networking',
       '--disable-component-update',
       '--disable-sync',
+      ...extraArgs,
     ],
   });
   return {

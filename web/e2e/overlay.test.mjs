@@ -3,38 +3,26 @@
 // languages, the placement frame, and a tap into hands-free with the live level drawing.
 import assert from 'node:assert/strict';
 import { after, before, describe, it } from 'node:test';
-import { chromium } from 'playwright-core';
-import { openWindow, serveDist } from './harness.mjs';
+import { launchBrowser, openWindow, serveDist } from './harness.mjs';
 
 let server;
-let browser;
+let chrome;
 
 before(async () => {
   server = await serveDist();
-  browser = await chromium.launch({
-    executablePath: '/usr/bin/chromium',
-    headless: true,
-    args: [
-      '--headless',
-      '--no-sandbox',
-      '--disable-gpu',
-      '--no-first-run',
-      '--disable-background-networking',
-      '--disable-component-update',
-      '--use-fake-device-for-media-stream',
-      '--use-fake-ui-for-media-stream',
-    ],
+  chrome = await launchBrowser({
+    extraArgs: ['--use-fake-device-for-media-stream', '--use-fake-ui-for-media-stream'],
   });
 });
 
 after(async () => {
-  await browser?.close();
+  await chrome?.close();
   await server?.close();
 });
 
 async function openOverlay(settings = {}, commands = {}) {
   const values = Object.fromEntries(Object.entries(settings).map(([k, v]) => [k, { value: v }]));
-  const opened = await openWindow(browser, server.origin, {
+  const opened = await openWindow(chrome.browser, server.origin, {
     label: 'main',
     disk: { 'settings.json': { 'has-completed-onboarding': { value: true }, ...values } },
     commands,
