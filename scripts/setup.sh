@@ -46,7 +46,8 @@ if [ ${#missing[@]} -gt 0 ]; then
   echo "setup: installing ${missing[*]}"
   export DEBIAN_FRONTEND=noninteractive
   as_root apt-get update -q
-  as_root apt-get install -y -q --no-install-recommends "${missing[@]}"
+  # With their recommended packages, as a desktop install has them (fonts, GL drivers, keyring parts).
+  as_root apt-get install -y -q "${missing[@]}"
 fi
 
 # npm packages, from each lock file; skipped while the installed tree matches the lock.
