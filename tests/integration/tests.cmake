@@ -27,6 +27,7 @@ endforeach()
 # build's fixed origin, which only one of them may hold at a time.
 add_executable(test_window ${CMAKE_CURRENT_LIST_DIR}/tools/test_window.cpp)
 target_link_libraries(test_window PRIVATE PkgConfig::XEXT)
+target_include_directories(test_window PRIVATE ${CMAKE_SOURCE_DIR})
 file(GLOB SV_E2E_TESTS CONFIGURE_DEPENDS
   ${CMAKE_CURRENT_LIST_DIR}/dictation*.test.mjs ${CMAKE_CURRENT_LIST_DIR}/questions*.test.mjs)
 foreach(test_file IN LISTS SV_E2E_TESTS)
@@ -39,6 +40,7 @@ endforeach()
 # The insertion tests: a text window of their own that reports each key and paste it receives.
 add_executable(insert_target ${CMAKE_CURRENT_LIST_DIR}/tools/insert_target.cpp)
 target_link_libraries(insert_target PRIVATE PkgConfig::XEXT)
+target_include_directories(insert_target PRIVATE ${CMAKE_SOURCE_DIR})
 file(GLOB SV_INSERTION_TESTS CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/insertion*.test.mjs)
 foreach(test_file IN LISTS SV_INSERTION_TESTS)
   get_filename_component(test_name ${test_file} NAME_WE)

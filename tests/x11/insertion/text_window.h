@@ -1,18 +1,23 @@
 #pragma once
 // A small X11 text window for the tests: records what it receives as text, the way a text
-// editor would, from key presses (through the current keymap, reloaded when it changes) and
-// from Ctrl+V (by fetching the clipboard as UTF-8). Return is recorded as "\n", Shift+Return
-// as "\v". Runs its own connection and event thread.
+// editor would, from key presses (through the current keymap, in the keyboard group of each
+// event) and from Ctrl+V (by fetching the clipboard as UTF-8). Return is recorded as "\n",
+// Shift+Return as "\v". Runs its own connection and event thread.
 
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
 
 struct _XDisplay;
 union _XEvent;
+
+namespace sv::testkit {
+class Paster;
+}
 
 namespace sv::x11::test {
 
@@ -49,7 +54,7 @@ class TextWindow {
 
   _XDisplay* dpy_ = nullptr;
   unsigned long window_ = 0;
-  unsigned long clipboard_ = 0, utf8_ = 0, pasteProperty_ = 0;  // atoms
+  std::unique_ptr<sv::testkit::Paster> paster_;  // the Ctrl+V fetch of the clipboard
   std::thread thread_;
   std::atomic<bool> stop_{false};
   int wake_[2] = {-1, -1};
