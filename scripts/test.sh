@@ -38,6 +38,9 @@ step "page build" bash -c 'cd "$1/web" && npm run build' _ "$ROOT"
 if (cd "$ROOT/web" && node -e 'process.exit(require("./package.json").scripts?.["test:e2e"] ? 0 : 1)'); then
   step "page browser tests" bash -c 'cd "$1/web" && npm run test:e2e' _ "$ROOT"
 fi
+# The pages in the program's own engine (Qt WebEngine's Chromium 102), not only in Debian's Chromium.
+step "pages in the program's engine" env QTWEBENGINE_DISABLE_SANDBOX=1 "$ROOT/scripts/with-session.sh" \
+  node "$ROOT/web/e2e/qt-pages.mjs" "$BUILD/sottovox"
 if has_tests integration; then
   step "integration tests" ctest --test-dir "$BUILD" -L integration --output-on-failure -j8
 fi
