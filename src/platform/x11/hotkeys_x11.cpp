@@ -48,6 +48,7 @@ struct X11Hotkeys::Core : std::enable_shared_from_this<Core> {
   // Work for the event thread, handed over by the callers of register/unregister.
   std::mutex queueMutex;
   std::deque<std::function<void()>> queue;
+  bool loopEnded = false;  // under queueMutex: nothing runs queued work any more
 
   // The registry: what is grabbed, and the handler. Held while the handler runs.
   std::mutex registry;
@@ -76,6 +77,7 @@ struct X11Hotkeys::Core : std::enable_shared_from_this<Core> {
     std::future<Result<void>> answer = task->get_future();
     {
       std::lock_guard lock(queueMutex);
+      if (loopEnded) return error("The global shortcut service has stopped");
       queue.push_back([task] { (*task)(); });
     }
     wake();
@@ -153,7 +155,11 @@ struct X11Hotkeys::Core : std::enable_shared_from_this<Core> {
         [[maybe_unused]] ssize_t n = read(wakeFd, &count, sizeof count);
       }
     }
-    // Requests still waiting get an answer rather than a hung caller.
+    // Requests still waiting get an answer rather than a hung caller, and later ones are refused.
+    {
+      std::lock_guard lock(queueMutex);
+      loopEnded = true;
+    }
     runQueue();
   }
 
