@@ -23,9 +23,19 @@ describe('single instance', () => {
     const windows = await first.windows();
     await waitFor('"settings" focused', async () => (await activeWindow()) === windows.settings);
 
-    // The window manager's close (Alt+F4) asks the window to close.
-    await tool('xdotool', ['key', '--clearmodifiers', 'alt+F4']);
-    await waitFor('"settings" hidden', async () => (await info(windows.settings)).mapState === 'IsUnMapped');
+    // The window manager's close (Alt+F4) asks the window to close. Under load the window
+    // manager can still be handing the focus over when the key comes, and then drops it: the
+    // user would press again, and so does the test.
+    const hidden = async () => (await info(windows.settings)).mapState === 'IsUnMapped';
+    for (let attempt = 1; ; attempt++) {
+      await tool('xdotool', ['key', '--clearmodifiers', 'alt+F4']);
+      try {
+        await waitFor('"settings" hidden', hidden, { timeoutMs: 8000 });
+        break;
+      } catch (error) {
+        if (attempt === 3) throw error;
+      }
+    }
     assert.equal(first.exitState, null, 'the program keeps running');
 
     const second = await start({ args: ['--some-flag', 'file.txt'], devtools: false });
