@@ -42,7 +42,8 @@ fi
 step "pages in the program's engine" env QTWEBENGINE_DISABLE_SANDBOX=1 "$ROOT/scripts/with-session.sh" \
   node "$ROOT/web/e2e/qt-pages.mjs" "$BUILD/sottovox"
 if has_tests integration; then
-  step "integration tests" ctest --test-dir "$BUILD" -L integration --output-on-failure -j8
+  # Each test runs the whole program with its web engine; more at once starve each other.
+  step "integration tests" ctest --test-dir "$BUILD" -L integration --output-on-failure -j4
 fi
 
 echo
