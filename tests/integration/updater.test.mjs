@@ -37,12 +37,15 @@ function sign(data) {
   return Buffer.from(text).toString('base64');
 }
 
-function instancesOf(exe) {
+// Processes of this session running `exe`, or, with `engine`, the web engine's helpers: an
+// install ends the program at once, and helpers left behind would hold the test's output open.
+function instancesOf(exe, { engine = false } = {}) {
   const found = [];
   for (const entry of fs.readdirSync('/proc')) {
     if (!/^\d+$/.test(entry)) continue;
     try {
-      if (fs.readlinkSync(`/proc/${entry}/exe`).replace(/ \(deleted\)$/, '') !== exe) continue;
+      const image = fs.readlinkSync(`/proc/${entry}/exe`).replace(/ \(deleted\)$/, '');
+      if (engine ? path.basename(image) !== 'QtWebEngineProcess' : image !== exe) continue;
       const environ = fs.readFileSync(`/proc/${entry}/environ`, 'utf8').split('\0');
       if (environ.includes(`SV_SESSION_DIR=${SESSION}`)) found.push(Number(entry));
     } catch {
@@ -108,6 +111,15 @@ describe('updater', { skip }, () => {
   after(async () => {
     await program?.kill();
     for (const pid of instancesOf(exe)) process.kill(pid, 'SIGKILL');
+    for (const pid of instancesOf(exe, { engine: true })) {
+      try {
+        process.kill(pid, 'SIGKILL');
+      } catch {
+        // already gone
+      }
+    }
+    // A keep-alive connection of the updater would hold close() open: end them all.
+    server?.closeAllConnections();
     await new Promise((resolve) => server?.close(resolve));
   });
 
