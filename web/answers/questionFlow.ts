@@ -1,6 +1,7 @@
 // The question hand-off of the overlay page: a detected question is answered in the overlay's
 // answer panel or in the answer window, and the panel is opened, updated, copied from and closed.
 // The overlay page owns the status text and the busy flag; it hands them in as ports.
+import type { StoredKey } from '../shell/settingsRegistry';
 import { useSyncExternalStore } from 'react';
 import { errorText } from '../ai/http';
 import { readApiKey } from '../ai/keys';
@@ -133,7 +134,7 @@ function withDeadline<T>(work: Promise<T>, limitMs: number): Promise<T> {
   return Promise.race([work, expiry]).finally(() => clearTimeout(timer));
 }
 
-async function settingText(store: StoreHandle, key: string, fallback: string): Promise<string> {
+async function settingText(store: StoreHandle, key: StoredKey, fallback: string): Promise<string> {
   const value = await readSetting(store, key);
   return typeof value === 'string' && value !== '' ? value : fallback;
 }

@@ -1,5 +1,6 @@
 // Push-to-talk gestures to one recording at a time: hold, tap to hands-free, hold latch, modifier
 // latch, the repeated-press guard, Escape while hands-free and the 30-minute limit.
+import type { StoredKey } from '../shell/settingsRegistry';
 import { appDisplayName, appStylesKey, classifyApp, recentAppsKey, rememberRecentApp, type AppAssignment, type RecentApp } from '../ai/apps';
 import { autoStyleKey, normalizeStyles, styleExists, stylesKey } from '../ai/styles';
 import { readSetting, type StoreHandle } from '../shell/store';
@@ -43,7 +44,7 @@ interface WindowAnswer {
   hwnd?: unknown;
 }
 
-async function readOr<T>(store: StoreHandle, key: string, fallback: T): Promise<unknown> {
+async function readOr<T>(store: StoreHandle, key: StoredKey, fallback: T): Promise<unknown> {
   try {
     const value = await readSetting(store, key);
     return value === undefined ? fallback : value;

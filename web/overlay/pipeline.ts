@@ -1,6 +1,7 @@
 // From a finished recording to the inserted text: wait for the segments, join them, voice toggles,
 // too-short texts, spoken questions, the clipboard assistant or the clean-up in groups, snippets,
 // the history entry, and the type_text call. Every ending leaves the busy flag cleared.
+import type { StoredKey } from '../shell/settingsRegistry';
 import { normalizeInsertTarget } from '../ai/apps';
 import { buildCleanupPrompt, cleanModelOutput, wrapTranscript, aiFiltersKey } from '../ai/cleanupPrompt';
 import { buildClipboardMessage, buildClipboardPrompt, cleanClipboardResult, clipboardTriggerKey, clipboardTriggers, matchClipboardTrigger } from '../ai/clipboardAssistant';
@@ -93,7 +94,7 @@ function normalizePhrase(text: string): string {
   return text.trim().toLowerCase().replace(/[.,!?;:]+$/, '');
 }
 
-async function settingOr<T>(core: DictationCore, key: string, fallback: T): Promise<unknown> {
+async function settingOr<T>(core: DictationCore, key: StoredKey, fallback: T): Promise<unknown> {
   const value = await readSetting(core.ports.store, key);
   return value === undefined || value === null || value === '' ? fallback : value;
 }

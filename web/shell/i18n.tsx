@@ -99,6 +99,23 @@ export function I18nProvider({ children, ports }: { children?: ReactNode; ports?
   return <I18nContext.Provider value={value}>{children}</I18nContext.Provider>;
 }
 
+/**
+ * How a page shows a text in the interface language: both texts written where they are used, and
+ * the one of the current language chosen. Elements holding texts chosen this way carry
+ * translate="no", so the page translator does not work on them a second time.
+ */
+export type ChooseText = (en: string, de: string) => string;
+
+export function chooseText(language: UiLanguage, en: string, de: string): string {
+  return language === 'de' ? de : en;
+}
+
+/** The text chooser of the current interface language. */
+export function useLabel(): ChooseText {
+  const { language } = useI18n();
+  return useMemo(() => (en: string, de: string) => chooseText(language, en, de), [language]);
+}
+
 export function useI18n(): I18nContextValue {
   const value = useContext(I18nContext);
   if (!value) throw new Error('useI18n must be used inside I18nProvider');

@@ -1,6 +1,10 @@
-// Registry of the keys of "settings.json" and of the events between pages. Every value is stored as
-// {value: X}; readers apply their default and normaliser on every read, writers set the whole value
-// and save. The records named here are defined by the pages that give them their meaning.
+// The one registry of the keys of "settings.json" and of the events between pages. Every value is
+// stored as {value: X}; readers apply their default and normaliser on every read, writers set the
+// whole value and save. Code names a setting only as a `SettingsKey` literal through the helpers of
+// ./store (readSetting, writeSetting), and an event only through emitPageEvent / listenPageEvent
+// below, so the compiler rejects a key or an event name that is not listed here.
+// The records named here are defined by the pages that give them their meaning.
+import { emitEvent, listenEvent, type BridgeEvent, type Unlisten } from './bridge';
 import type { UiLanguage } from './translations';
 
 export type ProviderId = 'sottovox' | 'groq' | 'openai' | 'openrouter' | 'anthropic' | 'gemini';
@@ -55,6 +59,9 @@ export function legacyApiKeySetting(provider: ProviderId): LegacyApiKeySetting {
   return `${provider}-api-key`;
 }
 
+/** Every key a page may read or write in "settings.json". */
+export type StoredKey = SettingsKey | LegacyApiKeySetting;
+
 /** Settings-change events carry the stored {value: X}; the language event carries the bare text. */
 export interface PageEventPayloads {
   'filters-changed': { value: unknown };
@@ -86,3 +93,16 @@ export const settingsChangeEvents = Object.freeze([
   'overlay-position-changed',
   'app-language-changed',
 ] as const satisfies readonly PageEventName[]);
+
+/** Broadcasts a page event to every window, the sender included, with its typed payload. */
+export function emitPageEvent<N extends PageEventName>(name: N, payload: PageEventPayloads[N]): Promise<void> {
+  return emitEvent(name, payload);
+}
+
+/** Subscribes this page to a page event; resolves to the function that ends the subscription. */
+export function listenPageEvent<N extends PageEventName>(
+  name: N,
+  handler: (event: BridgeEvent<PageEventPayloads[N]>) => void,
+): Promise<Unlisten> {
+  return listenEvent<PageEventPayloads[N]>(name, handler);
+}

@@ -60,8 +60,8 @@ describe('settings values', () => {
   ])('%s reads as %j', async (_name, stored, expected) => {
     const hub = standIn();
     const store = openStore('settings.json', () => pageBridge(hub, 'main'));
-    if (stored !== undefined) hub.store('settings.json').set('k', stored);
-    expect(await readSetting(store, 'k')).toEqual(expected);
+    if (stored !== undefined) hub.store('settings.json').set('live-preview', stored);
+    expect(await readSetting(store, 'live-preview')).toEqual(expected);
   });
 
   it('are written whole as {value} and saved, in that order', async () => {

@@ -1,6 +1,7 @@
 // Handles on the shell's key-value store. The store service keeps one state per file for the whole
 // process, shared by every handle in every window; a handle is only a name for that state.
 import { getBridge, type BridgePort } from './bridge';
+import type { StoredKey } from './settingsRegistry';
 
 export interface StoreHandle {
   readonly path: string;
@@ -72,14 +73,14 @@ export interface SettingValue<T = unknown> {
  * Reads a setting: the stored `value`, or undefined when the key is absent or holds no value.
  * Readers apply their own default and normaliser to what comes back.
  */
-export async function readSetting<T = unknown>(store: StoreHandle, key: string): Promise<T | undefined> {
+export async function readSetting<T = unknown>(store: StoreHandle, key: StoredKey): Promise<T | undefined> {
   const stored = await store.get<SettingValue<T> | null>(key);
   if (stored === null || typeof stored !== 'object' || !('value' in stored)) return undefined;
   return stored.value;
 }
 
 /** Writes a setting whole and saves, both awaited, in that order. */
-export async function writeSetting(store: StoreHandle, key: string, value: unknown): Promise<SettingValue> {
+export async function writeSetting(store: StoreHandle, key: StoredKey, value: unknown): Promise<SettingValue> {
   const wrapped: SettingValue = { value };
   await store.set(key, wrapped);
   await store.save();
