@@ -31,9 +31,6 @@ export interface AppWindow {
 
 export type InsertTarget = 'start' | 'front';
 
-export const appStylesKey = 'app-styles';
-export const recentAppsKey = 'recent-apps';
-export const insertTargetKey = 'insert-target';
 export const recentAppsMax = 12;
 
 export const browserExes: readonly string[] = Object.freeze([

@@ -30,7 +30,6 @@ export interface AiFilterSettings {
   custom: FilterSet;
 }
 
-export const aiFiltersKey = 'ai-filters';
 
 /** Used for every switch missing from a stored set and when none is stored. */
 export const defaultFilterSet: Readonly<FilterSet> = Object.freeze({

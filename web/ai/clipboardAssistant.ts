@@ -4,7 +4,6 @@ import { matchClipboardTrigger } from './keywords';
 
 export { matchClipboardTrigger };
 
-export const clipboardTriggerKey = 'clipboard-trigger';
 export const defaultClipboardTriggers = 'Zwischenablage, Clipboard';
 
 /** The stored trigger words, or the defaults when none are stored. */

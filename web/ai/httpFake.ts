@@ -79,35 +79,3 @@ export function recordingLog(): RecordingLog {
     },
   };
 }
-
-/** An in-memory settings store that records what reached the disk with each save. */
-export interface MemoryStore {
-  get(key: string): Promise<{ value: unknown } | undefined>;
-  set(key: string, value: { value: unknown }): Promise<void>;
-  delete(key: string): Promise<void>;
-  save(): Promise<void>;
-  data: Map<string, unknown>;
-  saved: Array<Record<string, unknown>>;
-}
-
-export function memoryStore(initial: Record<string, unknown> = {}): MemoryStore {
-  const data = new Map<string, unknown>(Object.entries(initial));
-  const saved: Array<Record<string, unknown>> = [];
-  return {
-    data,
-    saved,
-    get: (key) => Promise.resolve(data.has(key) ? { value: data.get(key) } : undefined),
-    set: (key, value) => {
-      data.set(key, value.value);
-      return Promise.resolve();
-    },
-    delete: (key) => {
-      data.delete(key);
-      return Promise.resolve();
-    },
-    save: () => {
-      saved.push(Object.fromEntries(data));
-      return Promise.resolve();
-    },
-  };
-}

@@ -1,9 +1,8 @@
 import { describe, expect, it, vi } from 'vitest';
-import { memoryStore } from './httpFake';
+import { memoryStore } from '../shell/testing/memoryStore';
 import { invokeCommand } from '../shell/bridge';
-import { settingsStore } from '../shell/store';
+import { settingsStore, type StoreHandle } from '../shell/store';
 import { lazyInvoke, migrateApiKeys, readApiKey, saveApiKey, type InvokeCommand } from './keys';
-import type { SettingsStoreLike } from './providers';
 
 /** A keyring behind the secret commands, with scripted failures per command and name. */
 function fakeKeyring(initial: Record<string, string> = {}) {
@@ -64,7 +63,7 @@ describe('saveApiKey', () => {
     const store = memoryStore({ 'groq-api-key': 'old', other: 1 });
     await saveApiKey(store, 'groq', '  gsk_new  ', ring.invoke);
     expect(ring.secrets.get('groq-api-key')).toBe('gsk_new');
-    expect(store.saved).toEqual([{ other: 1 }]);
+    expect(store.saves).toEqual([{ other: 1 }]);
     expect(await readApiKey(store, 'groq', ring.invoke)).toBe('gsk_new');
   });
 
@@ -76,7 +75,7 @@ describe('saveApiKey', () => {
       'The name org.freedesktop.secrets was not provided by any .service files',
     );
     expect(store.data.get('groq-api-key')).toBe('old');
-    expect(store.saved).toEqual([]);
+    expect(store.saves).toEqual([]);
   });
 
   it('an empty value deletes the credential and the plain copy', async () => {
@@ -85,7 +84,7 @@ describe('saveApiKey', () => {
     await saveApiKey(store, 'gemini', '   ', ring.invoke);
     expect(ring.calls).toEqual(['secret_delete gemini-api-key']);
     expect(ring.secrets.size).toBe(0);
-    expect(store.saved).toEqual([{}]);
+    expect(store.saves).toEqual([{}]);
     expect(await readApiKey(store, 'gemini', ring.invoke)).toBe('');
   });
 
@@ -94,7 +93,7 @@ describe('saveApiKey', () => {
     ring.failures.set('secret_delete', 'Keyring is locked');
     const store = memoryStore({ 'gemini-api-key': 'AIza0' });
     await expect(saveApiKey(store, 'gemini', '', ring.invoke)).rejects.toThrow('Keyring is locked');
-    expect(store.saved).toEqual([{}]);
+    expect(store.saves).toEqual([{}]);
     expect(ring.secrets.get('gemini-api-key')).toBe('AIza1');
   });
 });
@@ -113,7 +112,7 @@ describe('migrateApiKeys', () => {
       'secret_get sottovox-api-key',
     ]);
     expect(Object.fromEntries(ring.secrets)).toEqual({ 'groq-api-key': 'gsk_1', 'sottovox-api-key': 'sv1' });
-    expect(store.saved).toEqual([{ 'anthropic-api-key': '  ', keep: true }]);
+    expect(store.saves).toEqual([{ 'anthropic-api-key': '  ', keep: true }]);
   });
 
   it('never overwrites a key already in the keyring; it only removes the plain copy', async () => {
@@ -122,7 +121,7 @@ describe('migrateApiKeys', () => {
     expect(await migrateApiKeys(store, ring.invoke)).toBe(1);
     expect(ring.secrets.get('openai-api-key')).toBe('sk-new');
     expect(ring.calls).toEqual(['secret_get openai-api-key']);
-    expect(store.saved).toEqual([{}]);
+    expect(store.saves).toEqual([{}]);
   });
 
   it('keeps the plain copy when the keyring gives back something else', async () => {
@@ -132,7 +131,7 @@ describe('migrateApiKeys', () => {
     const store = memoryStore({ 'groq-api-key': 'gsk_1', 'openai-api-key': 'sk-1' });
     expect(await migrateApiKeys(store, invoke)).toBe(0);
     expect(store.data.get('groq-api-key')).toBe('gsk_1');
-    expect(store.saved).toEqual([]);
+    expect(store.saves).toEqual([]);
   });
 
   it('stops at a rejected command without saving, leaving later copies in place', async () => {
@@ -141,7 +140,7 @@ describe('migrateApiKeys', () => {
     const store = memoryStore({ 'groq-api-key': 'gsk_1', 'openai-api-key': 'sk-1', 'gemini-api-key': 'AIza1' });
     expect(await migrateApiKeys(store, ring.invoke)).toBe(1);
     expect([...store.data.keys()].sort()).toEqual(['gemini-api-key', 'openai-api-key']);
-    expect(store.saved).toEqual([]);
+    expect(store.saves).toEqual([]);
     expect(ring.calls).not.toContain('secret_get gemini-api-key');
   });
 
@@ -179,7 +178,7 @@ describe('lazyInvoke', () => {
 
 describe('page wiring', () => {
   it("takes the shell's settings store and command call as they are", () => {
-    const store: SettingsStoreLike = settingsStore;
+    const store: StoreHandle = settingsStore;
     const invoke: InvokeCommand = invokeCommand;
     expect([store, invoke]).toBeTruthy();
   });

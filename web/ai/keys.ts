@@ -3,8 +3,10 @@
 // under the same names: they are still read, and moved into the keyring at
 // start-up.
 
+import { legacyApiKeySetting, type LegacyApiKeySetting } from '../shell/settingsRegistry';
+import { deleteSetting, readSetting, type StoreHandle } from '../shell/store';
 import { errorText } from './http';
-import type { ProviderId, SettingsStoreLike } from './providers';
+import { isProviderId, type ProviderId } from './providers';
 
 /** The page's command call: resolves to the JSON answer, rejects with the error text. */
 export type InvokeCommand = (command: string, args: Record<string, unknown>) => Promise<unknown>;
@@ -34,14 +36,21 @@ export function lazyInvoke(load: () => Promise<InvokeCommand>): InvokeCommand {
 /** The page's own bridge, loaded on the first secret command. */
 export const pageInvoke: InvokeCommand = lazyInvoke(() => import('../shell/bridge').then((bridge) => bridge.invokeCommand));
 
-async function plainCopy(store: SettingsStoreLike, name: string): Promise<string> {
-  const entry = await store.get(name);
-  return typeof entry?.value === 'string' ? entry.value.trim() : '';
+/** Where an older installation kept the provider's key in plain; only the six providers had one. */
+function plainCopyKey(provider: string): LegacyApiKeySetting | undefined {
+  return isProviderId(provider) ? legacyApiKeySetting(provider) : undefined;
+}
+
+async function plainCopy(store: StoreHandle, provider: string): Promise<string> {
+  const key = plainCopyKey(provider);
+  if (key === undefined) return '';
+  const value = await readSetting(store, key);
+  return typeof value === 'string' ? value.trim() : '';
 }
 
 /** The provider's key, trimmed; "" when there is none. A keyring failure falls back to the plain copy. */
 export async function readApiKey(
-  store: SettingsStoreLike,
+  store: StoreHandle,
   provider: string,
   invoke: InvokeCommand = pageInvoke,
 ): Promise<string> {
@@ -52,11 +61,12 @@ export async function readApiKey(
   } catch {
     // An unreachable keyring is not an error here: the plain copy is tried next.
   }
-  return plainCopy(store, name);
+  return plainCopy(store, provider);
 }
 
-async function dropPlainCopy(store: SettingsStoreLike, name: string): Promise<void> {
-  await store.delete(name);
+async function dropPlainCopy(store: StoreHandle, provider: string): Promise<void> {
+  const key = plainCopyKey(provider);
+  if (key !== undefined) await deleteSetting(store, key);
   await store.save();
 }
 
@@ -67,7 +77,7 @@ async function dropPlainCopy(store: SettingsStoreLike, name: string): Promise<vo
  * report a key as gone while it is still stored and sent.
  */
 export async function saveApiKey(
-  store: SettingsStoreLike,
+  store: StoreHandle,
   provider: string,
   value: string,
   invoke: InvokeCommand = pageInvoke,
@@ -81,7 +91,7 @@ export async function saveApiKey(
       // Nothing goes to "settings.json": a key is never kept in plain.
       throw new Error(errorText(error));
     }
-    await dropPlainCopy(store, name);
+    await dropPlainCopy(store, provider);
     return;
   }
   let failure: unknown;
@@ -92,7 +102,7 @@ export async function saveApiKey(
     failed = true;
     failure = error;
   }
-  await dropPlainCopy(store, name);
+  await dropPlainCopy(store, provider);
   if (failed) throw new Error(errorText(failure));
 }
 
@@ -103,11 +113,11 @@ export async function saveApiKey(
  * the keyring does not give back what was written. A rejected command stops
  * the migration without saving, so the rest is tried at the next start.
  */
-export async function migrateApiKeys(store: SettingsStoreLike, invoke: InvokeCommand = pageInvoke): Promise<number> {
+export async function migrateApiKeys(store: StoreHandle, invoke: InvokeCommand = pageInvoke): Promise<number> {
   let count = 0;
   for (const provider of keyMigrationOrder) {
     const name = secretName(provider);
-    const plain = await plainCopy(store, name);
+    const plain = await plainCopy(store, provider);
     if (plain === '') continue;
     try {
       const existing = await invoke('secret_get', { name });
@@ -120,7 +130,7 @@ export async function migrateApiKeys(store: SettingsStoreLike, invoke: InvokeCom
     } catch {
       return count;
     }
-    await store.delete(name);
+    await deleteSetting(store, legacyApiKeySetting(provider));
     count += 1;
   }
   if (count > 0) await store.save();

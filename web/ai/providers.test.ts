@@ -1,5 +1,6 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import { fakeFetch, memoryStore, testServices } from './httpFake';
+import { memoryStore } from '../shell/testing/memoryStore';
+import { fakeFetch, testServices } from './httpFake';
 import { translateUiText } from '../shell/translations';
 import {
   aiProviders,
@@ -216,15 +217,15 @@ describe('model choice', () => {
   it('setProviderModel replaces one entry, sets selected-model, and groq-model only for groq', async () => {
     const store = memoryStore({ 'normal-models': { groq: 'a', openai: 'b' } });
     await setProviderModel(store, 'openai', 'gpt-4.1');
-    expect(store.saved.at(-1)).toEqual({ 'normal-models': { groq: 'a', openai: 'gpt-4.1' }, 'selected-model': 'gpt-4.1' });
+    expect(store.saves.at(-1)).toEqual({ 'normal-models': { groq: 'a', openai: 'gpt-4.1' }, 'selected-model': 'gpt-4.1' });
     await setProviderModel(store, 'groq', 'llama');
-    expect(store.saved.at(-1)).toMatchObject({ 'normal-models': { groq: 'llama', openai: 'gpt-4.1' }, 'groq-model': 'llama' });
+    expect(store.saves.at(-1)).toMatchObject({ 'normal-models': { groq: 'llama', openai: 'gpt-4.1' }, 'groq-model': 'llama' });
   });
 
   it('switchProvider from groq to openai with nothing stored remembers both models', async () => {
     const store = memoryStore();
     expect(await switchProvider(store, 'openai')).toBe('gpt-4o-mini');
-    expect(store.saved).toEqual([
+    expect(store.saves).toEqual([
       {
         'normal-models': { groq: 'openai/gpt-oss-20b', openai: 'gpt-4o-mini' },
         'selected-provider': 'openai',

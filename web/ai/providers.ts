@@ -8,10 +8,11 @@ import {
   timedRequest,
   type HttpPorts,
 } from './http';
-import type { SettingValue } from '../shell/store';
+import type { ProviderId } from '../shell/settingsRegistry';
+import { readSetting, setSetting, type StoreHandle } from '../shell/store';
 import type { ServiceConfig } from './serviceConfig';
 
-export type ProviderId = 'sottovox' | 'groq' | 'openai' | 'openrouter' | 'anthropic' | 'gemini';
+export type { ProviderId };
 
 export interface ProviderInfo {
   id: ProviderId;
@@ -33,16 +34,6 @@ export interface ModelCheck {
   status: 'unknown' | 'unchanged' | 'replaced';
   model: string;
   previous?: string;
-}
-
-export type { SettingValue };
-
-/** The part of the page shell's settings store the AI modules use. */
-export interface SettingsStoreLike {
-  get(key: string): Promise<SettingValue | null | undefined>;
-  set(key: string, value: SettingValue): Promise<unknown>;
-  delete(key: string): Promise<unknown>;
-  save(): Promise<unknown>;
 }
 
 // The vendor descriptions are keys of the page translator's table, which holds
@@ -317,24 +308,23 @@ export async function listModels(provider: string, key: string, ports?: HttpPort
 
 // --- Which model is in use -------------------------------------------------
 
-async function storedText(store: SettingsStoreLike, key: string): Promise<string> {
-  const entry = await store.get(key);
-  const value = entry?.value;
+async function storedText(store: StoreHandle, key: 'selected-provider' | 'selected-model' | 'groq-model'): Promise<string> {
+  const value = await readSetting(store, key);
   return typeof value === 'string' ? value : '';
 }
 
-async function storedModels(store: SettingsStoreLike): Promise<Record<string, unknown>> {
-  const entry = await store.get('normal-models');
-  return isRecord(entry?.value) ? { ...entry.value } : {};
+async function storedModels(store: StoreHandle): Promise<Record<string, unknown>> {
+  const value = await readSetting(store, 'normal-models');
+  return isRecord(value) ? { ...value } : {};
 }
 
 /** The provider whose language model does clean-up and answers; "groq" when unset. */
-export async function getSelectedProvider(store: SettingsStoreLike): Promise<string> {
+export async function getSelectedProvider(store: StoreHandle): Promise<string> {
   const selected = await storedText(store, 'selected-provider');
   return selected === '' ? 'groq' : selected;
 }
 
-export async function getProviderModel(store: SettingsStoreLike, provider: string): Promise<string> {
+export async function getProviderModel(store: StoreHandle, provider: string): Promise<string> {
   const chosen = (await storedModels(store))[provider];
   if (typeof chosen === 'string' && chosen !== '') return chosen;
   if (provider === (await getSelectedProvider(store))) {
@@ -348,26 +338,26 @@ export async function getProviderModel(store: SettingsStoreLike, provider: strin
   return getProvider(provider).defaultModel;
 }
 
-export async function setProviderModel(store: SettingsStoreLike, provider: string, model: string): Promise<void> {
+export async function setProviderModel(store: StoreHandle, provider: string, model: string): Promise<void> {
   const models = await storedModels(store);
   models[provider] = model;
-  await store.set('normal-models', { value: models });
-  await store.set('selected-model', { value: model });
-  if (provider === 'groq') await store.set('groq-model', { value: model });
+  await setSetting(store, 'normal-models', models);
+  await setSetting(store, 'selected-model', model);
+  if (provider === 'groq') await setSetting(store, 'groq-model', model);
   await store.save();
 }
 
 /** Makes provider the selected one, remembering the old provider's model; answers the model now in use. */
-export async function switchProvider(store: SettingsStoreLike, provider: string): Promise<string> {
+export async function switchProvider(store: StoreHandle, provider: string): Promise<string> {
   const old = await getSelectedProvider(store);
   const oldModel = await getProviderModel(store, old);
   const newModel = await getProviderModel(store, provider);
   const models = await storedModels(store);
   models[old] = oldModel;
   models[provider] = newModel;
-  await store.set('normal-models', { value: models });
-  await store.set('selected-provider', { value: provider });
-  await store.set('selected-model', { value: newModel });
+  await setSetting(store, 'normal-models', models);
+  await setSetting(store, 'selected-provider', provider);
+  await setSetting(store, 'selected-model', newModel);
   await store.save();
   return newModel;
 }

@@ -7,7 +7,6 @@ export interface VoiceSnippet {
   content: string;
 }
 
-export const voiceSnippetsKey = 'voice-snippets';
 
 const startsWithWordChar = /^[\p{L}\p{N}]/u;
 const endsWithWordChar = /[\p{L}\p{N}]$/u;

@@ -107,9 +107,6 @@ export interface StyleListRow {
 
 export type StyleOptionChange = { language: string } | { filter: StyleFilterKey; value: unknown };
 
-export const stylesKey = 'styles';
-export const autoStyleKey = 'auto-style';
-export const targetLanguageKey = 'target-language';
 export const styleNameMax = 40;
 export const styleGuidanceMax = 800;
 

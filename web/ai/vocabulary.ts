@@ -7,7 +7,6 @@ export interface DictionaryEntry {
   correct: string;
 }
 
-export const personalDictionaryKey = 'personal-dictionary';
 export const vocabularyPromptMax = 600;
 
 export function buildVocabularyPrompt(dictionary: readonly DictionaryEntry[]): string {

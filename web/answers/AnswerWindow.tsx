@@ -19,7 +19,6 @@ import {
 } from './answerRecords';
 import { closeAnswerWindow, createCloseController, subscribeAnswers } from './answerWindowLogic';
 import { dragRegionAttribute, startDragOnPress } from './dragRegion';
-import { lastAnswerKey, questionModeKey } from './questionSettings';
 
 /** Sent by the back end after it cancelled a system close request on this window. */
 export const answerCloseRequestedEvent = 'answer-close-requested';
@@ -28,7 +27,7 @@ export const copiedMarkMs = 1500;
 
 // The window's own handle on the settings, opened once with the page.
 const answerStore = openStore(SETTINGS_FILE);
-const loadQuestionMode = () => readSetting(answerStore, questionModeKey);
+const loadQuestionMode = () => readSetting(answerStore, 'question-mode');
 
 // Keeps an event subscription that may complete after the page went away.
 function subscription(start: Promise<Unlisten>, active: () => boolean, stops: Unlisten[]): void {
@@ -83,7 +82,7 @@ export function AnswerWindow() {
     const stops: Unlisten[] = [];
     const endAnswers = subscribeAnswers({
       listen: listenEvent,
-      readLast: () => readSetting(answerStore, lastAnswerKey),
+      readLast: () => readSetting(answerStore, 'last-answer'),
       onState: (next) => {
         controller.presented();
         copyText.current = readyAnswerText(next);

@@ -3,6 +3,7 @@ import type { AnswerRequest, WebAnswer } from '../ai/webAnswers';
 import type { OverlayServices } from '../overlay/dictation';
 import type { AnswersPort } from '../overlay/dictationPorts';
 import type { StoreHandle } from '../shell/store';
+import { memoryStore } from '../shell/testing/memoryStore';
 import type { AnswerRecord } from './answerRecords';
 import {
   answerTimeLimitMs,
@@ -29,18 +30,25 @@ interface Options {
 
 function setup(options: Options = {}) {
   const calls: string[] = [];
-  const data = new Map<string, unknown>(Object.entries(options.stored ?? {}));
   const failing = new Set(options.failing ?? []);
+  // The stored settings are given and read back as stored, {value: X}; their writes join the calls.
+  const memory = memoryStore(
+    Object.fromEntries(Object.entries(options.stored ?? {}).map(([key, stored]) => [key, (stored as { value: unknown }).value])),
+  );
   const store: StoreHandle = {
-    path: 'settings.json',
-    get: async <T,>(key: string) => data.get(key) as T | undefined,
+    ...memory,
     set: async (key, value) => {
       calls.push(`set ${key}`);
-      data.set(key, value);
+      await memory.set(key, value);
     },
-    delete: async (key) => data.delete(key),
-    save: async () => void calls.push('save'),
-    reload: async () => undefined,
+    save: async () => {
+      calls.push('save');
+      await memory.save();
+    },
+  };
+  const data = {
+    get: (key: string) => (memory.data.has(key) ? { value: memory.data.get(key) } : undefined),
+    has: (key: string) => memory.data.has(key),
   };
   const emitted: Array<{ name: string; payload: unknown }> = [];
   let busy = options.busy ?? true;

@@ -13,7 +13,7 @@ import { clipboard, localFiles } from '../shell/services';
 import { currentWindow } from '../shell/window';
 import { defaultServiceConfig, type ServiceTimeouts } from '../ai/serviceConfig';
 import type { DiagnosticInput } from '../shell/diagnostics';
-import { readSetting, settingsStore, type StoreHandle } from '../shell/store';
+import { readSetting, settingsStore, writeSetting, type StoreHandle } from '../shell/store';
 import { buildAnswerPrompt, needsWebSearch } from './answerPrompt';
 import {
   isAnswerRecord,
@@ -30,9 +30,7 @@ import type { PanelSize } from './AnswerPanel';
 import {
   answerPendingEvent,
   answerReadyEvent,
-  lastAnswerKey,
   normalizeQuestionMode,
-  questionModeKey,
   type QuestionModeSettings,
 } from './questionSettings';
 
@@ -162,7 +160,7 @@ export function createQuestionFlow(ports: QuestionFlowPorts): QuestionFlow {
       // Other windows miss this one event; the question goes on.
     }
   };
-  const readQuestionMode = async () => normalizeQuestionMode(await readSetting(ports.store, questionModeKey));
+  const readQuestionMode = async () => normalizeQuestionMode(await readSetting(ports.store, 'question-mode'));
 
   const flow: QuestionFlow = {
     setPanelAnswer(state) {
@@ -281,8 +279,7 @@ export function createQuestionFlow(ports: QuestionFlowPorts): QuestionFlow {
         }
       }
       try {
-        await store.set(lastAnswerKey, { value: record });
-        await store.save();
+        await writeSetting(store, 'last-answer', record);
       } catch (error) {
         log('question', 'Storing the last answer failed', error);
       }
@@ -295,7 +292,7 @@ export function createQuestionFlow(ports: QuestionFlowPorts): QuestionFlow {
       try {
         const settings = await readQuestionMode();
         if (settings.answerDisplay === 'overlay' && !ports.isBusy()) {
-          const stored = await readSetting(ports.store, lastAnswerKey);
+          const stored = await readSetting(ports.store, 'last-answer');
           if (isAnswerRecord(stored) && (await flow.expandAnswerPanel(toAnswerState(stored)))) return;
         }
       } catch (error) {

@@ -13,8 +13,6 @@ export interface QuestionModeSettings {
   webSearch: boolean;
 }
 
-export const questionModeKey = 'question-mode';
-export const lastAnswerKey = 'last-answer';
 export const answerPendingEvent = 'answer-pending';
 export const answerReadyEvent = 'answer-ready';
 

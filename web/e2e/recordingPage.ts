@@ -5,7 +5,7 @@
 // so a segment cut happens within seconds instead of minutes.
 import { createDictationController } from '../overlay/dictation';
 import { browserMedia, pageClock, type DictationPorts, type RecorderLike } from '../overlay/dictationPorts';
-import type { StoreHandle } from '../shell/store';
+import { memoryStore } from '../shell/testing/memoryStore';
 
 interface RecorderEvent {
   recorder: number;
@@ -22,17 +22,7 @@ const errors: string[] = [];
 let offsetMs = 0;
 let recorderCount = 0;
 
-const data = new Map<string, unknown>([['has-completed-onboarding', true]]);
-const store: StoreHandle = {
-  path: 'settings.json',
-  get: async <T>(key: string) => (data.has(key) ? ({ value: data.get(key) } as T) : undefined),
-  set: async (key, value) => {
-    data.set(key, (value as { value: unknown }).value);
-  },
-  delete: async (key) => data.delete(key),
-  save: async () => undefined,
-  reload: async () => undefined,
-};
+const store = memoryStore({ 'has-completed-onboarding': true });
 
 const commands: Record<string, (args: Record<string, unknown>) => unknown> = {
   foreground_app: () => ({ exe: 'editor', title: 'Untitled', hwnd: 1 }),

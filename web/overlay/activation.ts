@@ -13,7 +13,6 @@ export interface ActivationSettings {
   modifierLatchMs: number;
 }
 
-export const activationSettingsKey = 'activation-settings';
 
 export const activationDefaults: ActivationSettings = Object.freeze({
   mode: 'hybrid',

@@ -1,7 +1,8 @@
-// Fakes for the dictation tests: a memory settings store, a microphone whose recorders the test
-// drives chunk by chunk, a window, a command bridge and the providers. Used with fake timers.
+// Fakes for the dictation tests: a microphone whose recorders the test drives chunk by chunk, a
+// window, a command bridge and the providers, beside the page tests' memory store. Used with fake
+// timers.
 import { vi } from 'vitest';
-import type { StoreHandle } from '../shell/store';
+import { memoryStore, type MemoryStore } from '../shell/testing/memoryStore';
 import type { JsonArgs } from '../shell/bridge';
 import type { UiLanguage } from '../shell/translations';
 import { createDictationController, type DictationOptions } from './dictation';
@@ -14,52 +15,6 @@ import type {
   RecorderLike,
   TranscribePort,
 } from './dictationPorts';
-
-export interface FakeStore extends StoreHandle {
-  data: Map<string, unknown>;
-  saves: Array<Record<string, unknown>>;
-  /** Operations ("get", "set", "save") and keys ("get:history-limit") that reject. */
-  failing: Set<string>;
-  log: string[];
-}
-
-export function fakeStore(initial: Record<string, unknown> = {}): FakeStore {
-  const data = new Map<string, unknown>(Object.entries(initial));
-  const saves: Array<Record<string, unknown>> = [];
-  const failing = new Set<string>();
-  const log: string[] = [];
-  const check = (op: string, key?: string) => {
-    log.push(key === undefined ? op : `${op}:${key}`);
-    if (failing.has(op) || (key !== undefined && failing.has(`${op}:${key}`))) {
-      return Promise.reject(new Error(`store ${op} failed`));
-    }
-    return undefined;
-  };
-  return {
-    path: 'settings.json',
-    data,
-    saves,
-    failing,
-    log,
-    get<T>(key: string) {
-      return (check('get', key) ?? Promise.resolve(data.has(key) ? ({ value: data.get(key) } as T) : undefined)) as Promise<T | undefined>;
-    },
-    set(key, value) {
-      return (check('set', key) ?? Promise.resolve().then(() => {
-        data.set(key, (value as { value: unknown }).value);
-      })) as Promise<void>;
-    },
-    delete(key) {
-      return (check('delete', key) ?? Promise.resolve(data.delete(key))) as Promise<boolean>;
-    },
-    save() {
-      return (check('save') ?? Promise.resolve().then(() => {
-        saves.push(Object.fromEntries(data));
-      })) as Promise<void>;
-    },
-    reload: () => Promise.resolve(),
-  };
-}
 
 /** A blob of n bytes. */
 export function bytes(n: number): Blob {
@@ -195,7 +150,7 @@ export type CommandHandler = (args: JsonArgs) => unknown;
 
 export interface Harness {
   ports: DictationPorts;
-  store: FakeStore;
+  store: MemoryStore;
   mic: FakeMicrophone;
   calls: InvokeCall[];
   commands: Map<string, CommandHandler>;
@@ -219,7 +174,7 @@ export interface HarnessOptions extends DictationOptions {
 }
 
 export function harness(options: HarnessOptions = {}): Harness {
-  const store = fakeStore(options.settings ?? {});
+  const store = memoryStore(options.settings ?? {});
   const mic = fakeMicrophone();
   const calls: InvokeCall[] = [];
   const keys = options.keys ?? { groq: 'gsk-test' };

@@ -1,6 +1,6 @@
 // The clean-up switches that a feature shortcut or a spoken phrase flips, and the short notice.
-import { aiFiltersKey, defaultFilterSet, filterKeys, type FilterKey, type FilterSet } from '../ai/cleanupPrompt';
-import { readSetting } from '../shell/store';
+import { defaultFilterSet, filterKeys, type FilterKey, type FilterSet } from '../ai/cleanupPrompt';
+import { readSetting, writeSetting } from '../shell/store';
 import type { UiLanguage } from '../shell/translations';
 import type { DictationCore } from './dictationState';
 import { readyStatus } from './dictationState';
@@ -73,15 +73,14 @@ export async function toggleFeature(core: DictationCore, id: unknown): Promise<b
   if (!isFeatureToggleId(id)) return false;
   const { ports } = core;
   const filter = featureToggleFilters[id];
-  const stored = await readSetting(ports.store, aiFiltersKey);
+  const stored = await readSetting(ports.store, 'ai-filters');
   const base: Record<string, unknown> = isRecord(stored) ? { ...stored } : {};
   // A missing or partial switch set reads as the defaults for what it lacks.
   const custom = effectiveSwitches(stored);
   const storedCustom = isRecord(base.custom) ? base.custom : {};
   const next = !custom[filter];
   const record = { ...base, preset: 'custom', custom: { ...storedCustom, ...custom, [filter]: next } };
-  await ports.store.set(aiFiltersKey, { value: record });
-  await ports.store.save();
+  await writeSetting(ports.store, 'ai-filters', record);
   core.emitQuietly('filters-changed', { value: record });
   core.setStatus(toggleNoticeText(filter, next, ports.language()));
   await ports.window.show();

@@ -1,5 +1,6 @@
 import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
-import { fakeStore, t0, type FakeStore } from './dictationTesting';
+import { memoryStore, type MemoryStore } from '../shell/testing/memoryStore';
+import { t0 } from './dictationTesting';
 import { applyRetention, isRecordingFileName, saveHistoryEntry, type HistoryEntry, type HistoryPorts } from './history';
 
 beforeEach(() => {
@@ -11,7 +12,7 @@ afterEach(() => {
 
 const DAY = 86_400_000;
 
-function ports(store: FakeStore): HistoryPorts & { removed: string[]; lines: string[] } {
+function ports(store: MemoryStore): HistoryPorts & { removed: string[]; lines: string[] } {
   const removed: string[] = [];
   const lines: string[] = [];
   return {
@@ -53,7 +54,7 @@ describe('history limit', () => {
   ])('$name', async ({ limit, stored, length, removed }) => {
     const settings: Record<string, unknown> = { 'dictation-history': entries(stored) };
     if (limit !== undefined) settings['history-limit'] = limit;
-    const store = fakeStore(settings);
+    const store = memoryStore(settings);
     const p = ports(store);
     expect(await saveHistoryEntry(p, store, fresh)).toBe('saved');
     const list = store.data.get('dictation-history') as HistoryEntry[];
@@ -63,7 +64,7 @@ describe('history limit', () => {
   });
 
   test('0: nothing is stored, the recording is removed, the answer is "disabled"', async () => {
-    const store = fakeStore({ 'history-limit': 0, 'dictation-history': entries(2) });
+    const store = memoryStore({ 'history-limit': 0, 'dictation-history': entries(2) });
     const p = ports(store);
     expect(await saveHistoryEntry(p, store, fresh)).toBe('disabled');
     expect(store.data.get('dictation-history')).toHaveLength(2);
@@ -72,20 +73,20 @@ describe('history limit', () => {
   });
 
   test('an entry without audio is stored without the audioFilename field', async () => {
-    const store = fakeStore();
+    const store = memoryStore();
     await saveHistoryEntry(ports(store), store, { text: '', rawText: '', audioFilename: '' });
     expect(store.data.get('dictation-history')).toEqual([{ timestamp: t0, text: '', rawText: '', finalText: '' }]);
   });
 
   test('the list is stored and saved before any file it no longer names is removed', async () => {
-    const store = fakeStore({ 'history-limit': 100, 'dictation-history': entries(101) });
+    const store = memoryStore({ 'history-limit': 100, 'dictation-history': entries(101) });
     await saveHistoryEntry(ports(store), store, fresh);
     const writes = store.log.filter((l) => l.startsWith('set:') || l === 'save' || l.startsWith('remove:'));
     expect(writes).toEqual(['set:dictation-history', 'save', 'remove:audio-1100.webm', 'remove:audio-1099.webm']);
   });
 
   test.each(['set', 'save'])('a failing %s: "failed", a console line, and no file removed', async (op) => {
-    const store = fakeStore({ 'history-limit': 100, 'dictation-history': entries(101) });
+    const store = memoryStore({ 'history-limit': 100, 'dictation-history': entries(101) });
     store.failing.add(op);
     const p = ports(store);
     expect(await saveHistoryEntry(p, store, fresh)).toBe('failed');
@@ -94,7 +95,7 @@ describe('history limit', () => {
   });
 
   test('a failing read answers "failed" and keeps the file', async () => {
-    const store = fakeStore();
+    const store = memoryStore();
     store.failing.add('get:history-limit');
     const p = ports(store);
     expect(await saveHistoryEntry(p, store, fresh)).toBe('failed');
@@ -104,7 +105,7 @@ describe('history limit', () => {
   test('a stored name that is not one of our recordings is never removed', async () => {
     const list = entries(2);
     list[1].audioFilename = '../settings.json';
-    const store = fakeStore({ 'history-limit': 1, 'dictation-history': list });
+    const store = memoryStore({ 'history-limit': 1, 'dictation-history': list });
     const p = ports(store);
     expect(await saveHistoryEntry(p, store, fresh)).toBe('saved');
     expect(p.removed).toEqual(['audio-1000.webm']);
@@ -116,7 +117,7 @@ describe('audio retention at every save', () => {
   test('"7": entries older than 7 days lose their audio and its file; the others are the same records', async () => {
     const recent = entries(2, 1);
     const old = entries(2, 8).map((e, i) => ({ ...e, audioFilename: `audio-${2000 + i}.webm` }));
-    const store = fakeStore({ 'audio-retention': '7', 'dictation-history': [...recent, ...old] });
+    const store = memoryStore({ 'audio-retention': '7', 'dictation-history': [...recent, ...old] });
     const p = ports(store);
     await saveHistoryEntry(p, store, fresh);
     const list = store.data.get('dictation-history') as HistoryEntry[];
@@ -126,7 +127,7 @@ describe('audio retention at every save', () => {
   });
 
   test('"failed": the new entry with text keeps no audio; a failed one keeps it', async () => {
-    const store = fakeStore({ 'audio-retention': 'failed' });
+    const store = memoryStore({ 'audio-retention': 'failed' });
     const p = ports(store);
     await saveHistoryEntry(p, store, fresh);
     await saveHistoryEntry(p, store, { text: '', rawText: '', audioFilename: 'audio-8888.webm' });
@@ -138,7 +139,7 @@ describe('audio retention at every save', () => {
   test('applyRetention at start-up removes the released files and answers the new list', async () => {
     const list = [...entries(1, 0), ...entries(1, 40)];
     list[1].audioFilename = 'audio-5.webm';
-    const store = fakeStore({ 'audio-retention': '30' });
+    const store = memoryStore({ 'audio-retention': '30' });
     const p = ports(store);
     const next = await applyRetention(p, store, list);
     expect(next[0]).toBe(list[0]);

@@ -1,7 +1,7 @@
 // The dictation history in "dictation-history" and the recording files it names.
 import type { LocalFiles } from '../shell/services';
-import { AUDIO_RETENTION_KEY, applyAudioRetention, normalizeAudioRetention } from '../shell/retention';
-import { readSetting, type StoreHandle } from '../shell/store';
+import { applyAudioRetention, normalizeAudioRetention } from '../shell/retention';
+import { readSetting, writeSetting, type StoreHandle } from '../shell/store';
 
 export interface HistoryEntry {
   timestamp: number;
@@ -19,8 +19,6 @@ export interface NewHistoryEntry {
 
 export type HistorySaveResult = 'saved' | 'disabled' | 'failed';
 
-export const historyKey = 'dictation-history';
-export const historyLimitKey = 'history-limit';
 export const defaultHistoryLimit = 1000;
 
 export interface HistoryPorts {
@@ -63,7 +61,7 @@ export async function retentionOf(
   list: readonly HistoryEntry[],
   wallNow: number,
 ): Promise<{ history: HistoryEntry[]; remove: string[] }> {
-  const setting = normalizeAudioRetention(await readSetting(store, AUDIO_RETENTION_KEY));
+  const setting = normalizeAudioRetention(await readSetting(store, 'audio-retention'));
   return applyAudioRetention(list, setting, wallNow);
 }
 
@@ -89,12 +87,12 @@ export async function saveHistoryEntry(
   entry: NewHistoryEntry,
 ): Promise<HistorySaveResult> {
   try {
-    const limit = historyLimit(await readSetting(store, historyLimitKey));
+    const limit = historyLimit(await readSetting(store, 'history-limit'));
     if (limit === 0) {
       await removeRecordingFile(ports, entry.audioFilename);
       return 'disabled';
     }
-    const stored = await readSetting(store, historyKey);
+    const stored = await readSetting(store, 'dictation-history');
     // Anything in the list that is no record cannot be shown or played; it is not carried on.
     const list: HistoryEntry[] = Array.isArray(stored)
       ? (stored.filter((e) => e !== null && typeof e === 'object') as HistoryEntry[])
@@ -116,8 +114,7 @@ export async function saveHistoryEntry(
       }
     }
     const retained = await retentionOf(store, list, ports.wallNow());
-    await store.set(historyKey, { value: retained.history });
-    await store.save();
+    await writeSetting(store, 'dictation-history', retained.history);
     await removeAll(ports, [...released, ...retained.remove]);
     return 'saved';
   } catch (error) {

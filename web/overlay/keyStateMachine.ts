@@ -1,11 +1,10 @@
 // Push-to-talk gestures to one recording at a time: hold, tap to hands-free, hold latch, modifier
 // latch, the repeated-press guard, Escape while hands-free and the 30-minute limit.
 import type { StoredKey } from '../shell/settingsRegistry';
-import { appDisplayName, appStylesKey, classifyApp, recentAppsKey, rememberRecentApp, type AppAssignment, type RecentApp } from '../ai/apps';
-import { autoStyleKey, normalizeStyles, styleExists, stylesKey } from '../ai/styles';
-import { readSetting, type StoreHandle } from '../shell/store';
+import { appDisplayName, classifyApp, rememberRecentApp, type AppAssignment, type RecentApp } from '../ai/apps';
+import { normalizeStyles, styleExists } from '../ai/styles';
+import { readSetting, writeSetting, type StoreHandle } from '../shell/store';
 import {
-  activationSettingsKey,
   formatHotkey,
   holdLatchReached,
   hotkeyModifiers,
@@ -17,8 +16,6 @@ import {
 import type { AnswersPort } from './dictationPorts';
 import type { DictationCore } from './dictationState';
 
-export const globalShortcutKey = 'global-shortcut';
-export const livePreviewKey = 'live-preview';
 export const cancelFeatureId = 'cancel';
 
 /** What the key handling asks of the recording. */
@@ -102,10 +99,10 @@ export function createKeyStateMachine(
     flags.targetWindow = answer && typeof answer.hwnd === 'number' ? answer.hwnd : 0;
 
     const store = ports.store;
-    const appStyles = await readOr(store, appStylesKey, []);
-    const autoStyle = await readOr(store, autoStyleKey, true);
-    const recent = await readOr(store, recentAppsKey, []);
-    const styles = normalizeStyles(await readOr(store, stylesKey, undefined));
+    const appStyles = await readOr(store, 'app-styles', []);
+    const autoStyle = await readOr(store, 'auto-style', true);
+    const recent = await readOr(store, 'recent-apps', []);
+    const styles = normalizeStyles(await readOr(store, 'styles', undefined));
     if (!current()) return;
 
     const exe = answer && typeof answer.exe === 'string' ? answer.exe : '';
@@ -117,8 +114,7 @@ export function createKeyStateMachine(
     if (exe !== '') {
       try {
         const list = Array.isArray(recent) ? (recent as RecentApp[]) : [];
-        await store.set(recentAppsKey, { value: rememberRecentApp(list, exe.toLowerCase(), appDisplayName(exe)) });
-        await store.save();
+        await writeSetting(store, 'recent-apps', rememberRecentApp(list, exe.toLowerCase(), appDisplayName(exe)));
       } catch {
         // The recent list is a convenience of the settings page; the dictation goes on without it.
       }
@@ -190,10 +186,10 @@ export function createKeyStateMachine(
   return {
     async loadActivation(store) {
       const [activation, shortcut] = await Promise.all([
-        readSetting(store, activationSettingsKey),
-        readSetting(store, globalShortcutKey),
+        readSetting(store, 'activation-settings'),
+        readSetting(store, 'global-shortcut'),
       ]);
-      const livePreview = await readSetting(store, livePreviewKey);
+      const livePreview = await readSetting(store, 'live-preview');
       const accelerator = typeof shortcut === 'string' ? shortcut : undefined;
       flags.activation = normalizeActivation(activation);
       flags.hotkeyModifiers = hotkeyModifiers(accelerator);

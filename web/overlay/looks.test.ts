@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { fakeStore } from './dictationTesting';
+import { memoryStore } from '../shell/testing/memoryStore';
 import {
   allOverlayElements,
   boxRows,
@@ -78,7 +78,7 @@ describe('recording box', () => {
 describe('following the looks settings', () => {
   it('reads both keys through the normalisers; broadcasts replace them', async () => {
     const looks = createLooksState();
-    await looks.loadStored(fakeStore({ 'overlay-opacity': 0.05, 'overlay-elements': { hints: false } }));
+    await looks.loadStored(memoryStore({ 'overlay-opacity': 0.05, 'overlay-elements': { hints: false } }));
     expect(looks.get()).toEqual({ opacity: 0.1, elements: { ...allOverlayElements(), hints: false } });
     looks.applyOpacityEvent({ value: 'x' });
     looks.applyElementsEvent({ value: null });
@@ -88,7 +88,7 @@ describe('following the looks settings', () => {
   it('a broadcast that arrived before the read wins; a failed read keeps what is shown', async () => {
     const looks = createLooksState();
     looks.applyOpacityEvent({ value: 0.3 });
-    const store = fakeStore({ 'overlay-opacity': 0.9, 'overlay-elements': { frame: false } });
+    const store = memoryStore({ 'overlay-opacity': 0.9, 'overlay-elements': { frame: false } });
     store.failing.add('get:overlay-elements');
     await looks.loadStored(store);
     expect(looks.get()).toEqual({ opacity: 0.3, elements: allOverlayElements() });

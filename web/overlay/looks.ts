@@ -1,6 +1,7 @@
 // How the overlay's recording box looks: the background opacity, which of its parts are shown,
 // where the content sits inside the transparent window, and the colours that carry meaning.
 import type { CSSProperties } from 'react';
+import { readSetting, type StoreHandle } from '../shell/store';
 import type { UiLanguage } from '../shell/translations';
 import { limitWarningMs } from './activation';
 import type { OverlaySide } from './placement';
@@ -23,8 +24,6 @@ export const overlayElementList: readonly OverlayElementInfo[] = Object.freeze([
   { id: 'warning', label: { en: 'Auto-stop warning', de: 'Warnung vor Auto-Stopp' } },
 ] as OverlayElementInfo[]);
 
-export const overlayOpacityKey = 'overlay-opacity';
-export const overlayElementsKey = 'overlay-elements';
 export const overlayOpacityChangedEvent = 'overlay-opacity-changed';
 export const overlayElementsChangedEvent = 'overlay-elements-changed';
 export const defaultOverlayOpacity = 0.8;
@@ -160,7 +159,7 @@ export interface LooksState {
   /** "overlay-elements-changed" */
   applyElementsEvent(payload: unknown): void;
   /** Reads both keys once (window "main"); a failed read keeps what is shown. */
-  loadStored(store: { get<T>(key: string): Promise<T | undefined> }): Promise<void>;
+  loadStored(store: StoreHandle): Promise<void>;
 }
 
 function payloadValue(payload: unknown): unknown {
@@ -179,18 +178,18 @@ export function createLooksState(): LooksState {
   const setOpacity = (value: unknown) => update({ opacity: clampOverlayOpacity(value) });
   const setElements = (value: unknown) => update({ elements: normalizeOverlayElements(value) });
   const read = async (
-    store: { get<T>(key: string): Promise<T | undefined> },
-    key: string,
+    store: StoreHandle,
+    key: 'overlay-opacity' | 'overlay-elements',
     which: keyof typeof arrived,
     apply: (value: unknown) => void,
   ) => {
     let stored: unknown;
     try {
-      stored = await store.get(key);
+      stored = await readSetting(store, key);
     } catch {
       return; // the default stays
     }
-    if (!arrived[which]) apply(payloadValue(stored));
+    if (!arrived[which]) apply(stored);
   };
   return {
     get: () => looks,
@@ -209,8 +208,8 @@ export function createLooksState(): LooksState {
       setElements(payloadValue(payload));
     },
     async loadStored(store) {
-      await read(store, overlayOpacityKey, 'opacity', setOpacity);
-      await read(store, overlayElementsKey, 'elements', setElements);
+      await read(store, 'overlay-opacity', 'opacity', setOpacity);
+      await read(store, 'overlay-elements', 'elements', setElements);
     },
   };
 }

@@ -3,15 +3,15 @@
 // the history entry, and the type_text call. Every ending leaves the busy flag cleared.
 import type { StoredKey } from '../shell/settingsRegistry';
 import { normalizeInsertTarget } from '../ai/apps';
-import { buildCleanupPrompt, cleanModelOutput, wrapTranscript, aiFiltersKey } from '../ai/cleanupPrompt';
-import { buildClipboardMessage, buildClipboardPrompt, cleanClipboardResult, clipboardTriggerKey, clipboardTriggers, matchClipboardTrigger } from '../ai/clipboardAssistant';
+import { buildCleanupPrompt, cleanModelOutput, wrapTranscript } from '../ai/cleanupPrompt';
+import { buildClipboardMessage, buildClipboardPrompt, cleanClipboardResult, clipboardTriggers, matchClipboardTrigger } from '../ai/clipboardAssistant';
 import { readApiKey } from '../ai/keys';
 import { getProviderModel, getSelectedProvider } from '../ai/providers';
-import { expandSnippets, voiceSnippetsKey, type VoiceSnippet } from '../ai/snippets';
-import { applyStyleOptions, autoStyleKey, styleGuidance, styleOptionsFor, targetLanguageKey } from '../ai/styles';
-import { personalDictionaryKey, type DictionaryEntry } from '../ai/vocabulary';
+import { expandSnippets, type VoiceSnippet } from '../ai/snippets';
+import { applyStyleOptions, styleGuidance, styleOptionsFor } from '../ai/styles';
+import { type DictionaryEntry } from '../ai/vocabulary';
 import { detectQuestion } from '../answers/questionDetection';
-import { normalizeQuestionMode, questionModeKey } from '../answers/questionSettings';
+import { normalizeQuestionMode } from '../answers/questionSettings';
 import { readSetting } from '../shell/store';
 import { translateUiText, type UiLanguage } from '../shell/translations';
 import { joinTranscripts, packTranscripts, refineGroupChars } from './activation';
@@ -166,7 +166,7 @@ export function createPipeline(core: DictationCore, answers: () => AnswersPort):
       return;
     }
 
-    const questionSettings = normalizeQuestionMode(await readSetting(store, questionModeKey));
+    const questionSettings = normalizeQuestionMode(await readSetting(store, 'question-mode'));
     const question = detectQuestion(joined, questionSettings);
     if (question !== null && failed > 0) {
       run.handedOver = true;
@@ -182,22 +182,22 @@ export function createPipeline(core: DictationCore, answers: () => AnswersPort):
     }
 
     core.setStatus('Refining thought...');
-    const filters = effectiveSwitches(await readSetting(store, aiFiltersKey));
-    const dictionaryValue = await readSetting(store, personalDictionaryKey);
+    const filters = effectiveSwitches(await readSetting(store, 'ai-filters'));
+    const dictionaryValue = await readSetting(store, 'personal-dictionary');
     const dictionary = Array.isArray(dictionaryValue) ? (dictionaryValue as DictionaryEntry[]) : [];
-    const snippetsValue = await readSetting(store, voiceSnippetsKey);
+    const snippetsValue = await readSetting(store, 'voice-snippets');
     const snippets = Array.isArray(snippetsValue) ? (snippetsValue as VoiceSnippet[]) : [];
 
     let instruction: string | null = null;
     let clip = '';
     if (filters.use_clipboard) {
-      instruction = matchClipboardTrigger(joined, clipboardTriggers(await readSetting(store, clipboardTriggerKey)));
+      instruction = matchClipboardTrigger(joined, clipboardTriggers(await readSetting(store, 'clipboard-trigger')));
       if (instruction !== null) clip = await ports.readClipboardText().catch(() => '');
       if (typeof clip !== 'string') clip = '';
     }
 
-    const autoStyle = (await settingOr(core, autoStyleKey, true)) !== false;
-    const targetLanguage = String(await settingOr(core, targetLanguageKey, 'off'));
+    const autoStyle = (await settingOr(core, 'auto-style', true)) !== false;
+    const targetLanguage = String(await settingOr(core, 'target-language', 'off'));
     const { targetApp, styleSettings } = view.get();
     const effective = applyStyleOptions(
       filters,

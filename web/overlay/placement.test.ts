@@ -1,5 +1,5 @@
 import { describe, expect, it, vi } from 'vitest';
-import { fakeStore } from './dictationTesting';
+import { memoryStore } from '../shell/testing/memoryStore';
 import {
   createPlacementController,
   normalizeOverlayPosition,
@@ -58,7 +58,7 @@ function harness(options: { busy?: boolean; stored?: Record<string, unknown>; au
   const calls: Array<{ name: string; args: unknown }> = [];
   const waiting: Array<Deferred & { name: string }> = [];
   let busy = options.busy ?? false;
-  const store = fakeStore(options.stored ?? {});
+  const store = memoryStore(options.stored ?? {});
   const emitted: Array<[string, unknown]> = [];
   const logged: unknown[] = [];
   const errors: unknown[][] = [];

@@ -2,7 +2,7 @@
 // every dictation's start, and interactive placement with the draggable frame.
 import type { JsonArgs, Unlisten } from '../shell/bridge';
 import type { DiagnosticInput } from '../shell/diagnostics';
-import { readSetting, type StoreHandle } from '../shell/store';
+import { readSetting, writeSetting, type StoreHandle } from '../shell/store';
 
 export type OverlayPositionMode = 'bottom' | 'top' | 'left' | 'right' | 'attached' | 'free';
 export type OverlaySide = 'top' | 'bottom' | 'left' | 'right';
@@ -23,7 +23,6 @@ export const overlayPositionModes: readonly OverlayPositionMode[] = Object.freez
   'free',
 ]);
 
-export const overlayPositionKey = 'overlay-position';
 export const overlayPositionChangedEvent = 'overlay-position-changed';
 export const overlayPlacementEvent = 'overlay-placement';
 
@@ -135,7 +134,7 @@ export function createPlacementController(ports: PlacementPorts): PlacementContr
     async loadStoredPosition() {
       let stored: unknown;
       try {
-        stored = await readSetting(ports.store, overlayPositionKey);
+        stored = await readSetting(ports.store, 'overlay-position');
       } catch {
         return;
       }
@@ -173,8 +172,7 @@ export function createPlacementController(ports: PlacementPorts): PlacementContr
         const answer = await ports.invoke('end_overlay_placement');
         const [x, y] = Array.isArray(answer) ? answer : [];
         const position = normalizeOverlayPosition({ mode: 'free', x, y });
-        await ports.store.set(overlayPositionKey, { value: position });
-        await ports.store.save();
+        await writeSetting(ports.store, 'overlay-position', position);
         await ports.emit(overlayPositionChangedEvent, { value: position });
       } catch (error) {
         log(error);

@@ -22,8 +22,6 @@ export const tickMs = 100;
 export const segmentChunkMs = 1000;
 export const archiveChunkMs = 5000;
 export const readAlongMaxChars = 120;
-export const microphoneKey = 'microphone';
-export const visualizerStyleKey = 'visualizer-style';
 
 /** The read-along preview's memory, reused across recordings. */
 export interface ReadAlongState {
@@ -318,7 +316,7 @@ export function createRecordingController(core: DictationCore, hooks: RecordingH
   }
 
   async function openMicrophone(): Promise<MediaStream> {
-    const chosen = await readSetting(ports.store, microphoneKey);
+    const chosen = await readSetting(ports.store, 'microphone');
     const deviceId =
       chosen !== null && typeof chosen === 'object' && typeof (chosen as { deviceId?: unknown }).deviceId === 'string'
         ? (chosen as { deviceId: string }).deviceId
@@ -475,7 +473,7 @@ export function createRecordingController(core: DictationCore, hooks: RecordingH
         return;
       }
       s.tick = clock.setInterval(() => recordingTick(s), tickMs);
-      const style = await readSetting(ports.store, visualizerStyleKey);
+      const style = await readSetting(ports.store, 'visualizer-style');
       if (s.phase === 'recording') {
         ports.visualizer.start(analyser, typeof style === 'string' && style !== '' ? style : undefined);
       }

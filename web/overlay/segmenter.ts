@@ -2,7 +2,7 @@
 // attempts per segment.
 import { readApiKey, type InvokeCommand } from '../ai/keys';
 import { TranscriptionError } from '../ai/stt';
-import { buildVocabularyPrompt, isPromptEcho, personalDictionaryKey, type DictionaryEntry } from '../ai/vocabulary';
+import { buildVocabularyPrompt, isPromptEcho, type DictionaryEntry } from '../ai/vocabulary';
 import { readSetting, type StoreHandle } from '../shell/store';
 import type { DictationPorts } from './dictationPorts';
 
@@ -54,7 +54,7 @@ export async function pickSpeechToTextProvider(
 export async function lookUpSpeechToText(ports: Pick<DictationPorts, 'store' | 'invoke'>): Promise<SpeechToTextChoice | null> {
   const picked = await pickSpeechToTextProvider(ports.store, (name, args) => ports.invoke(name, args));
   if (!picked) return null;
-  const dictionary = await readSetting(ports.store, personalDictionaryKey);
+  const dictionary = await readSetting(ports.store, 'personal-dictionary');
   const vocabulary = buildVocabularyPrompt(Array.isArray(dictionary) ? (dictionary as DictionaryEntry[]) : []);
   return { ...picked, vocabulary };
 }

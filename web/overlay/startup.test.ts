@@ -1,7 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { checkModelOffered, type ModelInfo } from '../ai/providers';
 import type { UiLanguage } from '../shell/translations';
-import { fakeStore, type FakeStore } from './dictationTesting';
+import { memoryStore, type MemoryStore } from '../shell/testing/memoryStore';
 import type { HistoryEntry } from './history';
 import {
   announceUpdate,
@@ -16,7 +16,7 @@ type Handler = (event: { payload: unknown }) => void;
 
 interface Fixture {
   ports: OverlayStartupPorts;
-  store: FakeStore;
+  store: MemoryStore;
   /** Everything the ports saw, in order: commands, subscriptions, dictation and answer calls. */
   log: string[];
   consoleLines: Array<[string, ...unknown[]]>;
@@ -33,7 +33,7 @@ interface Fixture {
 }
 
 function fixture(settings: Record<string, unknown> = {}): Fixture {
-  const store = fakeStore(settings);
+  const store = memoryStore(settings);
   const log: string[] = [];
   const consoleLines: Fixture['consoleLines'] = [];
   const handlers = new Map<string, Handler[]>();

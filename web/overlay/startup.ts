@@ -3,18 +3,17 @@
 // events and the settings window's broadcasts to the dictation, the answers and the looks.
 import type { ModelInfo } from '../ai/providers';
 import type { JsonArgs, Unlisten } from '../shell/bridge';
-import { readSetting, type StoreHandle } from '../shell/store';
+import { readSetting, writeSetting, type StoreHandle } from '../shell/store';
 import type { UiLanguage } from '../shell/translations';
 import { readyStatus } from './dictationState';
 import { featureToggleIds, type FeatureToggleId } from './dictationToggles';
 import type { HistoryEntry } from './history';
 import { overlayElementsChangedEvent, overlayOpacityChangedEvent } from './looks';
 import { overlayPlacementEvent, overlayPositionChangedEvent } from './placement';
-import { visualizerChangedEvent, visualizerStyleKey } from './visualizer';
+import { visualizerChangedEvent } from './visualizer';
 
 export const updateAnnounceDelayMs = 20_000;
 export const updateNoticeMs = 6000;
-export const updateAnnouncedKey = 'update-announced';
 
 /** The key-down event as the answer panel's keyboard rule reads it. */
 export type PageKeyEvent = Pick<KeyboardEvent, 'key' | 'ctrlKey' | 'metaKey' | 'shiftKey' | 'altKey' | 'preventDefault'>;
@@ -114,9 +113,8 @@ export async function announceUpdate(ports: OverlayStartupPorts, store: StoreHan
     if (await ports.isStorePackage()) return;
     const update = await ports.checkForUpdate();
     if (!update || ports.dictation.isBusy()) return;
-    if ((await readSetting(store, updateAnnouncedKey)) === update.version) return;
-    await store.set(updateAnnouncedKey, { value: update.version });
-    await store.save();
+    if ((await readSetting(store, 'update-announced')) === update.version) return;
+    await writeSetting(store, 'update-announced', update.version);
     ports.dictation.setStatus(updateNoticeText(update.version, ports.language()));
     await ports.window.show();
     ports.setTimeout(() => {
@@ -152,8 +150,7 @@ export async function runOverlayStartup(ports: OverlayStartupPorts): Promise<voi
     const kept = await ports.dictation.applyRetention(list as HistoryEntry[]);
     const changed = kept.length !== list.length || kept.some((entry, i) => entry !== list[i]);
     if (!changed) return;
-    await store.set('dictation-history', { value: kept });
-    await store.save();
+    await writeSetting(store, 'dictation-history', kept);
   });
 
   await step(ports, 'loading the activation settings', () => ports.dictation.loadActivation());
@@ -187,7 +184,7 @@ export async function runOverlayStartup(ports: OverlayStartupPorts): Promise<voi
   });
 
   await step(ports, 'reading the visualizer style', async () => {
-    const style = await readSetting(store, visualizerStyleKey);
+    const style = await readSetting(store, 'visualizer-style');
     if (hasValue(style)) ports.visualizer.setStyle(style);
   });
 

@@ -23,7 +23,6 @@ export const visualizerStyles: readonly VisualizerStyleInfo[] = Object.freeze([
   { id: 'aurora', name: { en: 'Aurora', de: 'Polarlicht' } },
 ] as VisualizerStyleInfo[]);
 
-export const visualizerStyleKey = 'visualizer-style';
 export const visualizerChangedEvent = 'visualizer-changed';
 export const defaultVisualizerStyle: VisualizerStyleId = 'wave';
 

@@ -8,7 +8,6 @@ import { uiLabels, type UiLanguage } from './translations';
 
 export type { UiLanguage } from './translations';
 
-export const APP_LANGUAGE_KEY = 'app-language';
 export const APP_LANGUAGE_CHANGED = 'app-language-changed';
 
 export interface I18nContextValue {
@@ -55,7 +54,7 @@ export function I18nProvider({ children, ports }: { children?: ReactNode; ports?
     let active = true;
     let unlisten: Unlisten | undefined;
     // A failed read is left to the page's report of unhandled rejections; the system language stays.
-    void readSetting(p.store, APP_LANGUAGE_KEY).then((stored) => {
+    void readSetting(p.store, 'app-language').then((stored) => {
       if (active) setLanguageState(isUiLanguage(stored) ? stored : systemLanguage);
     });
     void p
@@ -84,7 +83,7 @@ export function I18nProvider({ children, ports }: { children?: ReactNode; ports?
       language,
       systemLanguage,
       async setLanguage(next: UiLanguage) {
-        await writeSetting(p.store, APP_LANGUAGE_KEY, next);
+        await writeSetting(p.store, 'app-language', next);
         setLanguageState(next);
         await p.emit(APP_LANGUAGE_CHANGED, next);
       },

@@ -3,7 +3,6 @@ import { invokeCommand } from './bridge';
 
 export type AudioRetention = 'keep' | 'failed' | '1' | '7' | '30' | '90';
 
-export const AUDIO_RETENTION_KEY = 'audio-retention';
 
 /** The choices in the order the settings window shows them. */
 export const audioRetentionOptions: readonly AudioRetention[] = Object.freeze(['keep', 'failed', '1', '7', '30', '90']);

@@ -79,10 +79,24 @@ export async function readSetting<T = unknown>(store: StoreHandle, key: StoredKe
   return stored.value;
 }
 
-/** Writes a setting whole and saves, both awaited, in that order. */
-export async function writeSetting(store: StoreHandle, key: StoredKey, value: unknown): Promise<SettingValue> {
+/**
+ * Sets a setting whole without saving; for a caller that sets several keys and then saves once.
+ * Every other writer uses writeSetting.
+ */
+export async function setSetting(store: StoreHandle, key: StoredKey, value: unknown): Promise<SettingValue> {
   const wrapped: SettingValue = { value };
   await store.set(key, wrapped);
+  return wrapped;
+}
+
+/** Writes a setting whole and saves, both awaited, in that order. */
+export async function writeSetting(store: StoreHandle, key: StoredKey, value: unknown): Promise<SettingValue> {
+  const wrapped = await setSetting(store, key, value);
   await store.save();
   return wrapped;
+}
+
+/** Removes a setting without saving; resolves true when the key existed. */
+export function deleteSetting(store: StoreHandle, key: StoredKey): Promise<boolean> {
+  return store.delete(key);
 }

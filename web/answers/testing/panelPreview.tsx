@@ -1,7 +1,7 @@
 // The overlay's answer panel on a page of its own, for the browser tests: the real question flow
 // and panel, with the back end and the services replaced by recorders.
 import { createRoot } from 'react-dom/client';
-import type { StoreHandle } from '../../shell/store';
+import { memoryStore } from '../../shell/testing/memoryStore';
 import type { UiLanguage } from '../../shell/translations';
 import { toAnswerState, type AnswerRecord } from '../answerRecords';
 import type { OverlaySide } from '../AnswerPanel';
@@ -13,18 +13,6 @@ export interface PanelPreviewOptions {
   anchor?: OverlaySide;
   opacity?: number;
 }
-
-const memoryStore = (): StoreHandle => {
-  const data = new Map<string, unknown>();
-  return {
-    path: 'settings.json',
-    get: async <T,>(key: string) => data.get(key) as T | undefined,
-    set: async (key, value) => void data.set(key, value),
-    delete: async (key) => data.delete(key),
-    save: async () => undefined,
-    reload: async () => undefined,
-  };
-};
 
 export function mountPanelPreview(root: HTMLElement, options: PanelPreviewOptions) {
   const copied: string[] = [];
