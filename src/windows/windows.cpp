@@ -11,7 +11,9 @@ void open_settings_window(shell::App& app) {
     return;
   }
   // Showing is best effort: the callers (tray, second launch, start-up) have no one to tell.
+  // A minimised window is brought back too, or the tray's "Settings" would show nothing.
   (void)settings->show();
+  (void)settings->unminimize();
   (void)settings->setFocus();
 }
 

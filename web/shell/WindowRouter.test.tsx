@@ -23,12 +23,12 @@ describe('WindowRouter', () => {
     ['Main', 'overlay page'],
     ['overlay', 'overlay page'],
     ['', 'overlay page'],
-  ])('label %j renders the %s', (label, page) => {
+  ])('label %j renders the %s', async (label, page) => {
     render(<WindowRouter readLabel={() => label} />);
-    expect(screen.getByText(page)).toBeTruthy();
+    expect(await screen.findByText(page)).toBeTruthy();
   });
 
-  it('shows the loading panel until the label is read', () => {
+  it('shows the loading panel until the label is read', async () => {
     let firstFrame = '';
     // The label is read after the first render, so the loading panel is on screen at that moment.
     render(
@@ -40,7 +40,7 @@ describe('WindowRouter', () => {
       />,
     );
     expect(firstFrame).toBe('Loading Window...');
-    expect(screen.getByText('settings page')).toBeTruthy();
+    expect(await screen.findByText('settings page')).toBeTruthy();
   });
 
   it.each([

@@ -9,16 +9,21 @@ namespace {
 
 using fake::FakeApp;
 
-TEST(OpenSettingsWindow, ShowsThenFocusesAndDropsFailures) {
+TEST(OpenSettingsWindow, ShowsUnminimizesThenFocusesAndDropsFailures) {
   auto app = FakeApp::withStandardWindows();
   auto& settings = app->win("settings");
   settings.minimized = true;
   open_settings_window(*app);
-  EXPECT_EQ(settings.calls, (std::vector<std::string>{"show", "setFocus"}));  // not unminimized
-  settings.calls.clear();
-  settings.failing = {"show"};
-  open_settings_window(*app);
-  EXPECT_EQ(settings.calls, (std::vector<std::string>{"show", "setFocus"}));
+  EXPECT_EQ(settings.calls, (std::vector<std::string>{"show", "unminimize", "setFocus"}));
+  EXPECT_TRUE(settings.visible);
+  EXPECT_FALSE(settings.minimized);
+  EXPECT_TRUE(settings.focused);
+  for (const char* failing : {"show", "unminimize", "setFocus"}) {
+    settings.calls.clear();
+    settings.failing = {failing};
+    open_settings_window(*app);
+    EXPECT_EQ(settings.calls, (std::vector<std::string>{"show", "unminimize", "setFocus"})) << failing;
+  }
 }
 
 TEST(OpenSettingsWindow, MissingWindowIsReportedOnStandardError) {
