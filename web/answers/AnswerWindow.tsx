@@ -2,9 +2,10 @@
 // shows the latest one at once, copies it, and closes by the question settings' rule.
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { errorText } from '../ai/http';
-import { listenEvent, type Unlisten } from '../shell/bridge';
+import type { Unlisten } from '../shell/bridge';
 import { logDiagnostic } from '../shell/diagnostics';
 import { useI18n } from '../shell/i18n';
+import { listenPageEvent } from '../shell/settingsRegistry';
 import { clipboard } from '../shell/services';
 import { openStore, readSetting, SETTINGS_FILE } from '../shell/store';
 import { currentWindow } from '../shell/window';
@@ -20,8 +21,6 @@ import {
 import { closeAnswerWindow, createCloseController, subscribeAnswers } from './answerWindowLogic';
 import { dragRegionAttribute, startDragOnPress } from './dragRegion';
 
-/** Sent by the back end after it cancelled a system close request on this window. */
-export const answerCloseRequestedEvent = 'answer-close-requested';
 /** How long "Copied" stays on the button. */
 export const copiedMarkMs = 1500;
 
@@ -81,7 +80,7 @@ export function AnswerWindow() {
     let active = true;
     const stops: Unlisten[] = [];
     const endAnswers = subscribeAnswers({
-      listen: listenEvent,
+      listen: listenPageEvent,
       readLast: () => readSetting(answerStore, 'last-answer'),
       onState: (next) => {
         controller.presented();
@@ -95,7 +94,8 @@ export function AnswerWindow() {
       () => active,
       stops,
     );
-    subscription(listenEvent(answerCloseRequestedEvent, requestClose), () => active, stops);
+    // Sent by the back end after it cancelled a system close request on this window.
+    subscription(listenPageEvent('answer-close-requested', requestClose), () => active, stops);
 
     const onKey = (event: KeyboardEvent) => {
       if (event.key === 'Escape') {

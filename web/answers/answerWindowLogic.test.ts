@@ -1,5 +1,6 @@
 import { describe, expect, it, vi } from 'vitest';
 import type { BridgeEvent } from '../shell/bridge';
+import type { ListenPageEvent } from '../shell/settingsRegistry';
 import type { AnswerRecord, AnswerState } from './answerRecords';
 import {
   closeAnswerWindow,
@@ -37,10 +38,10 @@ function bus() {
   const stopped: string[] = [];
   return {
     stopped,
-    listen: async (name: string, handler: (e: BridgeEvent) => void) => {
-      handlers.set(name, handler);
+    listen: (async (name, handler) => {
+      handlers.set(name, handler as (e: BridgeEvent) => void);
       return () => void stopped.push(name);
-    },
+    }) as ListenPageEvent,
     send(name: string, payload: unknown) {
       handlers.get(name)?.({ event: name, payload });
     },

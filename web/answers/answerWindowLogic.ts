@@ -1,7 +1,8 @@
 // The answer window's logic: which state it shows (strictly by the time each question was asked)
 // and how it closes (hide, or minimise with a taskbar button), with a generation counter that
 // cancels a close overtaken by a newer answer or by the window regaining focus.
-import type { BridgeEvent, Unlisten } from '../shell/bridge';
+import type { Unlisten } from '../shell/bridge';
+import type { ListenPageEvent } from '../shell/settingsRegistry';
 import {
   isAnswerRecord,
   isPendingQuestion,
@@ -9,10 +10,10 @@ import {
   toAnswerState,
   type AnswerState,
 } from './answerRecords';
-import { answerPendingEvent, answerReadyEvent, closeActionFor, normalizeQuestionMode } from './questionSettings';
+import { closeActionFor, normalizeQuestionMode } from './questionSettings';
 
 export interface SubscribeAnswersPorts {
-  listen(name: string, handler: (event: BridgeEvent) => void): Promise<Unlisten>;
+  listen: ListenPageEvent;
   /** The stored "last-answer" record, or undefined. */
   readLast(): Promise<unknown>;
   onState(state: AnswerState): void;
@@ -42,11 +43,11 @@ export function subscribeAnswers({ listen, readLast, onState }: SubscribeAnswers
   };
 
   void (async () => {
-    const pending = listen(answerPendingEvent, (e) => {
+    const pending = listen('answer-pending', (e) => {
       const p = e.payload;
       if (isPendingQuestion(p)) offer(pendingAnswerState(p.question, p.askedAt, p.searching === true));
     });
-    const ready = listen(answerReadyEvent, (e) => {
+    const ready = listen('answer-ready', (e) => {
       if (isAnswerRecord(e.payload)) offer(toAnswerState(e.payload));
     });
     keep(await pending);

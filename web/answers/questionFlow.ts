@@ -1,13 +1,13 @@
 // The question hand-off of the overlay page: a detected question is answered in the overlay's
 // answer panel or in the answer window, and the panel is opened, updated, copied from and closed.
 // The overlay page owns the status text and the busy flag; it hands them in as ports.
-import type { StoredKey } from '../shell/settingsRegistry';
+import { emitPageEvent, type EmitPageEvent, type PageEventName, type PageEventPayloads, type StoredKey } from '../shell/settingsRegistry';
 import { useSyncExternalStore } from 'react';
 import { errorText } from '../ai/http';
 import { readApiKey } from '../ai/keys';
 import { getProviderModel } from '../ai/providers';
 import { fetchAnswer, type AnswerRequest, type WebAnswer } from '../ai/webAnswers';
-import { emitEvent, invokeCommand } from '../shell/bridge';
+import { invokeCommand } from '../shell/bridge';
 import { logDiagnostic } from '../shell/diagnostics';
 import { clipboard, localFiles } from '../shell/services';
 import { currentWindow } from '../shell/window';
@@ -28,8 +28,6 @@ import {
 } from './answerRecords';
 import type { PanelSize } from './AnswerPanel';
 import {
-  answerPendingEvent,
-  answerReadyEvent,
   normalizeQuestionMode,
   type QuestionModeSettings,
 } from './questionSettings';
@@ -72,7 +70,7 @@ export interface QuestionFlowPorts {
   /** The page's settings handle, for the tray's "Last answer" and the close rules. */
   store: StoreHandle;
   invoke(name: string, args?: Record<string, unknown>): Promise<unknown>;
-  emit(name: string, payload: unknown): Promise<void>;
+  emit: EmitPageEvent;
   /** The overlay window. */
   window: { show(): Promise<void>; hide(): Promise<void> };
   clipboard: { writeText(text: string): Promise<void> };
@@ -153,7 +151,7 @@ export function createQuestionFlow(ports: QuestionFlowPorts): QuestionFlow {
       // The log never stops the question.
     }
   };
-  const emitQuietly = async (name: string, payload: unknown) => {
+  const emitQuietly = async <N extends PageEventName>(name: N, payload: PageEventPayloads[N]) => {
     try {
       await ports.emit(name, payload);
     } catch {
@@ -220,7 +218,7 @@ export function createQuestionFlow(ports: QuestionFlowPorts): QuestionFlow {
       const askedAt = ports.now();
       let record: AnswerRecord = { question, answer: '', error: true, askedAt, sources: [] };
       const pending: PendingQuestion = { question, askedAt, searching };
-      await emitQuietly(answerPendingEvent, pending);
+      await emitQuietly('answer-pending', pending);
 
       const inPanel =
         settings.answerDisplay === 'overlay' && (await flow.expandAnswerPanel(pendingAnswerState(question, askedAt, searching)));
@@ -229,7 +227,7 @@ export function createQuestionFlow(ports: QuestionFlowPorts): QuestionFlow {
           await ports.invoke('show_answer_window');
         } catch (error) {
           log('question', 'show_answer_window failed', error);
-          await emitQuietly(answerReadyEvent, record);
+          await emitQuietly('answer-ready', record);
           let saved: HistorySaveResult;
           try {
             saved = await ports.saveHistoryEntry(store, { text: '', rawText, audioFilename: file ?? '' });
@@ -269,7 +267,7 @@ export function createQuestionFlow(ports: QuestionFlowPorts): QuestionFlow {
         log('question', 'Answering the question failed', error);
       }
 
-      await emitQuietly(answerReadyEvent, record);
+      await emitQuietly('answer-ready', record);
       if (inPanel && panelOpen && view.state?.askedAt === askedAt) flow.setPanelAnswer(toAnswerState(record));
       if (settings.autoCopy && !record.error) {
         try {
@@ -351,7 +349,7 @@ export function pageQuestionServices(): QuestionServicePorts {
   return {
     store: settingsStore,
     invoke: (name, args) => invokeCommand(name, args ?? {}),
-    emit: (name, payload) => emitEvent(name, payload),
+    emit: emitPageEvent,
     window: currentWindow,
     clipboard,
     removeFile: (name) => localFiles.remove(name),

@@ -13,8 +13,6 @@ export interface QuestionModeSettings {
   webSearch: boolean;
 }
 
-export const answerPendingEvent = 'answer-pending';
-export const answerReadyEvent = 'answer-ready';
 
 export const questionModeDefaults: Readonly<QuestionModeSettings> = Object.freeze({
   enabled: true,

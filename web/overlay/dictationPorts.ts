@@ -3,6 +3,7 @@
 import type { CompletionRequest } from '../ai/chat';
 import type { QuestionModeSettings } from '../answers/questionSettings';
 import type { JsonArgs } from '../shell/bridge';
+import type { EmitPageEvent } from '../shell/settingsRegistry';
 import type { DiagnosticInput } from '../shell/diagnostics';
 import type { LocalFiles } from '../shell/services';
 import type { StoreHandle } from '../shell/store';
@@ -109,7 +110,7 @@ export interface ConsolePort {
 
 export interface DictationPorts {
   invoke(name: string, args?: JsonArgs): Promise<unknown>;
-  emit(name: string, payload?: unknown): Promise<void>;
+  emit: EmitPageEvent;
   store: StoreHandle;
   files: Pick<LocalFiles, 'writeFile' | 'remove'>;
   readClipboardText(): Promise<string>;

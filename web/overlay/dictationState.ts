@@ -3,6 +3,7 @@
 import type { AppClassification } from '../ai/apps';
 import { emptyStyles, type StyleSettings } from '../ai/styles';
 import { activationDefaults, type ActivationSettings, type ModifierName } from './activation';
+import type { PageEventName, PageEventPayloads } from '../shell/settingsRegistry';
 import type { DictationPorts } from './dictationPorts';
 
 export type RecordingKeyState = 'idle' | 'holding' | 'deciding' | 'handsfree' | 'stopping';
@@ -100,7 +101,7 @@ export interface DictationCore {
   hideQuietly(): Promise<void>;
   sleep(ms: number): Promise<void>;
   /** Sends an event; a failure to send is ignored. */
-  emitQuietly(name: string, payload: unknown): void;
+  emitQuietly<N extends PageEventName>(name: N, payload: PageEventPayloads[N]): void;
 }
 
 export function createDictationCore(ports: DictationPorts): DictationCore {

@@ -24,8 +24,6 @@ export const overlayElementList: readonly OverlayElementInfo[] = Object.freeze([
   { id: 'warning', label: { en: 'Auto-stop warning', de: 'Warnung vor Auto-Stopp' } },
 ] as OverlayElementInfo[]);
 
-export const overlayOpacityChangedEvent = 'overlay-opacity-changed';
-export const overlayElementsChangedEvent = 'overlay-elements-changed';
 export const defaultOverlayOpacity = 0.8;
 
 export function allOverlayElements(): OverlayElements {

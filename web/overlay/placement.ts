@@ -2,6 +2,7 @@
 // every dictation's start, and interactive placement with the draggable frame.
 import type { JsonArgs, Unlisten } from '../shell/bridge';
 import type { DiagnosticInput } from '../shell/diagnostics';
+import type { EmitPageEvent } from '../shell/settingsRegistry';
 import { readSetting, writeSetting, type StoreHandle } from '../shell/store';
 
 export type OverlayPositionMode = 'bottom' | 'top' | 'left' | 'right' | 'attached' | 'free';
@@ -23,8 +24,6 @@ export const overlayPositionModes: readonly OverlayPositionMode[] = Object.freez
   'free',
 ]);
 
-export const overlayPositionChangedEvent = 'overlay-position-changed';
-export const overlayPlacementEvent = 'overlay-placement';
 
 const sides: readonly OverlaySide[] = ['top', 'bottom', 'left', 'right'];
 
@@ -66,7 +65,7 @@ export interface PlacementView {
 
 export interface PlacementPorts {
   invoke(name: string, args?: JsonArgs): Promise<unknown>;
-  emit(name: string, payload: unknown): Promise<void>;
+  emit: EmitPageEvent;
   store: StoreHandle;
   /** The dictation's busy flag. */
   isBusy(): boolean;
@@ -173,7 +172,7 @@ export function createPlacementController(ports: PlacementPorts): PlacementContr
         const [x, y] = Array.isArray(answer) ? answer : [];
         const position = normalizeOverlayPosition({ mode: 'free', x, y });
         await writeSetting(ports.store, 'overlay-position', position);
-        await ports.emit(overlayPositionChangedEvent, { value: position });
+        await ports.emit('overlay-position-changed', { value: position });
       } catch (error) {
         log(error);
       }

@@ -55,7 +55,7 @@ function fixture(settings: Record<string, unknown> = {}): Fixture {
     },
     listen: async (name, handler) => {
       log.push(`listen ${name}`);
-      handlers.set(name, [...(handlers.get(name) ?? []), handler]);
+      handlers.set(name, [...(handlers.get(name) ?? []), handler as Handler]);
       return () => {
         log.push(`unlisten ${name}`);
         handlers.set(name, (handlers.get(name) ?? []).filter((h) => h !== handler));

@@ -3,14 +3,12 @@
 // events and the settings window's broadcasts to the dictation, the answers and the looks.
 import type { ModelInfo } from '../ai/providers';
 import type { JsonArgs, Unlisten } from '../shell/bridge';
+import type { ListenPageEvent, PageEventName, PageEventPayloads } from '../shell/settingsRegistry';
 import { readSetting, writeSetting, type StoreHandle } from '../shell/store';
 import type { UiLanguage } from '../shell/translations';
 import { readyStatus } from './dictationState';
 import { featureToggleIds, type FeatureToggleId } from './dictationToggles';
 import type { HistoryEntry } from './history';
-import { overlayElementsChangedEvent, overlayOpacityChangedEvent } from './looks';
-import { overlayPlacementEvent, overlayPositionChangedEvent } from './placement';
-import { visualizerChangedEvent } from './visualizer';
 
 export const updateAnnounceDelayMs = 20_000;
 export const updateNoticeMs = 6000;
@@ -28,7 +26,7 @@ export interface StartupConsole {
 export interface OverlayStartupPorts {
   store: StoreHandle;
   invoke(name: string, args?: JsonArgs): Promise<unknown>;
-  listen(name: string, handler: (event: { payload: unknown }) => void): Promise<Unlisten>;
+  listen: ListenPageEvent;
   setTimeout(fn: () => void, ms: number): unknown;
   console: StartupConsole;
   language(): UiLanguage;
@@ -216,7 +214,7 @@ export function installOverlayListeners(ports: OverlayStartupPorts, isMain: bool
     if (removed) remove();
     else removers.push(remove);
   };
-  const listen = async (name: string, handler: (payload: unknown) => void) => {
+  const listen = async <N extends PageEventName>(name: N, handler: (payload: PageEventPayloads[N]) => void) => {
     if (removed) return;
     add(await ports.listen(name, (event) => handler(event.payload)));
   };
@@ -230,11 +228,11 @@ export function installOverlayListeners(ports: OverlayStartupPorts, isMain: bool
       if (!removed) add(await ports.window.onFocusChanged((focused) => void ports.answers.handleFocusChange(focused)));
     }
     if (!removed) add(ports.onKeyDown((event, selectedText) => ports.answers.handleKeyDown(event, selectedText)));
-    await listen(visualizerChangedEvent, (payload) => ports.visualizer.setStyle(payloadValue(payload)));
-    await listen(overlayOpacityChangedEvent, (payload) => ports.looks.applyOpacityEvent(payload));
-    await listen(overlayElementsChangedEvent, (payload) => ports.looks.applyElementsEvent(payload));
-    await listen(overlayPositionChangedEvent, (payload) => ports.placement.applyPositionEvent(payload));
-    await listen(overlayPlacementEvent, () => void ports.placement.beginPlacement());
+    await listen('visualizer-changed', (payload) => ports.visualizer.setStyle(payloadValue(payload)));
+    await listen('overlay-opacity-changed', (payload) => ports.looks.applyOpacityEvent(payload));
+    await listen('overlay-elements-changed', (payload) => ports.looks.applyElementsEvent(payload));
+    await listen('overlay-position-changed', (payload) => ports.placement.applyPositionEvent(payload));
+    await listen('overlay-placement', () => void ports.placement.beginPlacement());
     if (isMain && !removed) {
       await ports.placement.loadStoredPosition();
       await ports.looks.loadStored(ports.store);

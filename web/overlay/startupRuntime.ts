@@ -6,9 +6,10 @@ import { requestCompletion } from '../ai/chat';
 import { transcribeAudio } from '../ai/stt';
 import { currentSelectionText } from '../answers/answerRecords';
 import { createQuestionFlow, pageQuestionServices, type QuestionFlow } from '../answers/questionFlow';
-import { emitEvent, getBridge, invokeCommand, listenEvent, type BridgePort } from '../shell/bridge';
+import { getBridge, invokeCommand, type BridgePort } from '../shell/bridge';
 import { logDiagnostic } from '../shell/diagnostics';
 import { isStorePackage } from '../shell/retention';
+import { emitPageEvent, listenPageEvent } from '../shell/settingsRegistry';
 import { clipboard, localFiles } from '../shell/services';
 import { settingsStore } from '../shell/store';
 import type { UiLanguage } from '../shell/translations';
@@ -58,7 +59,7 @@ export function createOverlayRuntime(bridge: BridgePort = getBridge()): OverlayR
   });
   const placement = createPlacementController({
     invoke: (name, args) => invokeCommand(name, args ?? {}),
-    emit: emitEvent,
+    emit: emitPageEvent,
     store: settingsStore,
     isBusy: () => busy(),
     showWindow: () => currentWindow.show(),
@@ -69,7 +70,7 @@ export function createOverlayRuntime(bridge: BridgePort = getBridge()): OverlayR
 
   const dictationPorts: DictationPorts = {
     invoke: (name, args) => invokeCommand(name, args ?? {}),
-    emit: emitEvent,
+    emit: emitPageEvent,
     store: settingsStore,
     files: localFiles,
     readClipboardText: () => clipboard.readText(),
@@ -109,7 +110,7 @@ export function createOverlayRuntime(bridge: BridgePort = getBridge()): OverlayR
   const startupPorts: OverlayStartupPorts = {
     store: settingsStore,
     invoke: (name, args) => invokeCommand(name, args ?? {}),
-    listen: (name, handler) => listenEvent(name, handler),
+    listen: listenPageEvent,
     setTimeout: (fn, ms) => setTimeout(fn, ms),
     console,
     language: () => languageRef.current,

@@ -23,7 +23,6 @@ export const visualizerStyles: readonly VisualizerStyleInfo[] = Object.freeze([
   { id: 'aurora', name: { en: 'Aurora', de: 'Polarlicht' } },
 ] as VisualizerStyleInfo[]);
 
-export const visualizerChangedEvent = 'visualizer-changed';
 export const defaultVisualizerStyle: VisualizerStyleId = 'wave';
 
 /** The overlay's canvas: drawing buffer and display size, not scaled for the pixel density. */

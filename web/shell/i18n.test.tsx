@@ -1,6 +1,6 @@
 import { act, cleanup, render, screen } from '@testing-library/react';
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import type { BridgePort } from './bridge';
+import type { BridgePort, EventHandler } from './bridge';
 import { I18nProvider, systemLanguageOf, useI18n, type I18nPorts } from './i18n';
 import { openStore } from './store';
 import { pageBridge, settle, standIn } from './testing/harness';
@@ -13,7 +13,7 @@ afterEach(() => {
 function portsFor(bridge: BridgePort, tag = 'en-US'): Partial<I18nPorts> {
   return {
     store: openStore('settings.json', () => bridge),
-    listen: (name, handler) => bridge.listen(name, handler),
+    listen: (name, handler) => bridge.listen(name, handler as EventHandler),
     emit: (name, payload) => bridge.emit(name, payload),
     languageTag: () => tag,
     translatePage: () => () => undefined,

@@ -1,14 +1,14 @@
 // The interface language of one window: starts as the system language, takes the stored choice,
 // and follows every "app-language-changed" broadcast.
 import { createContext, useContext, useEffect, useLayoutEffect, useMemo, useState, type ReactNode } from 'react';
-import { emitEvent, listenEvent, type EventHandler, type Unlisten } from './bridge';
+import type { Unlisten } from './bridge';
+import { emitPageEvent, listenPageEvent, type EmitPageEvent, type ListenPageEvent } from './settingsRegistry';
 import { readSetting, settingsStore, writeSetting, type StoreHandle } from './store';
 import { translatePage as defaultTranslatePage } from './translatePage';
 import { uiLabels, type UiLanguage } from './translations';
 
 export type { UiLanguage } from './translations';
 
-export const APP_LANGUAGE_CHANGED = 'app-language-changed';
 
 export interface I18nContextValue {
   language: UiLanguage;
@@ -29,16 +29,16 @@ export function systemLanguageOf(tag: string | undefined | null): UiLanguage {
 /** The ports the provider works through; the page's real ones unless a test hands in others. */
 export interface I18nPorts {
   store: StoreHandle;
-  listen: (name: string, handler: EventHandler) => Promise<Unlisten>;
-  emit: (name: string, payload: unknown) => Promise<void>;
+  listen: ListenPageEvent;
+  emit: EmitPageEvent;
   languageTag: () => string | undefined;
   translatePage: (language: UiLanguage) => () => void;
 }
 
 const defaultPorts: I18nPorts = {
   store: settingsStore,
-  listen: listenEvent,
-  emit: emitEvent,
+  listen: listenPageEvent,
+  emit: emitPageEvent,
   languageTag: () => navigator.language,
   translatePage: defaultTranslatePage,
 };
@@ -58,7 +58,7 @@ export function I18nProvider({ children, ports }: { children?: ReactNode; ports?
       if (active) setLanguageState(isUiLanguage(stored) ? stored : systemLanguage);
     });
     void p
-      .listen(APP_LANGUAGE_CHANGED, (e) => {
+      .listen('app-language-changed', (e) => {
         // Only the two interface languages are meaningful; anything else is ignored.
         if (active && isUiLanguage(e.payload)) setLanguageState(e.payload);
       })
@@ -85,7 +85,7 @@ export function I18nProvider({ children, ports }: { children?: ReactNode; ports?
       async setLanguage(next: UiLanguage) {
         await writeSetting(p.store, 'app-language', next);
         setLanguageState(next);
-        await p.emit(APP_LANGUAGE_CHANGED, next);
+        await p.emit('app-language-changed', next);
       },
       t: (key: string) => {
         const labels = uiLabels[language];

@@ -94,15 +94,16 @@ export const settingsChangeEvents = Object.freeze([
   'app-language-changed',
 ] as const satisfies readonly PageEventName[]);
 
+export type PageEventHandler<N extends PageEventName> = (event: BridgeEvent<PageEventPayloads[N]>) => void;
+
+/** The shape of emitPageEvent, for modules that take their event sender as a port. */
+export type EmitPageEvent = <N extends PageEventName>(name: N, payload: PageEventPayloads[N]) => Promise<void>;
+
+/** The shape of listenPageEvent, for modules that take their event subscription as a port. */
+export type ListenPageEvent = <N extends PageEventName>(name: N, handler: PageEventHandler<N>) => Promise<Unlisten>;
+
 /** Broadcasts a page event to every window, the sender included, with its typed payload. */
-export function emitPageEvent<N extends PageEventName>(name: N, payload: PageEventPayloads[N]): Promise<void> {
-  return emitEvent(name, payload);
-}
+export const emitPageEvent: EmitPageEvent = (name, payload) => emitEvent(name, payload);
 
 /** Subscribes this page to a page event; resolves to the function that ends the subscription. */
-export function listenPageEvent<N extends PageEventName>(
-  name: N,
-  handler: (event: BridgeEvent<PageEventPayloads[N]>) => void,
-): Promise<Unlisten> {
-  return listenEvent<PageEventPayloads[N]>(name, handler);
-}
+export const listenPageEvent: ListenPageEvent = (name, handler) => listenEvent(name, handler);
