@@ -76,3 +76,14 @@ describe('uiLabels', () => {
     expect(uiLabels.en['app.language.system.de']).toBe('System language detected: German');
   });
 });
+
+describe('addUiTranslations', () => {
+  it('makes rows added later known to both directions of the page translator', async () => {
+    const { addUiTranslations } = await import('./translations');
+    expect(translateCore(' Zebra crossing settings ', 'de')).toBe(' Zebra crossing settings ');
+    addUiTranslations([['Zebra crossing settings', 'Zebrastreifen-Einstellungen']]);
+    expect(translateCore(' Zebra crossing settings ', 'de')).toBe(' Zebrastreifen-Einstellungen ');
+    expect(translateCore('Zebrastreifen-Einstellungen', 'en')).toBe('Zebra crossing settings');
+    expect(translateUiText('Zebra crossing settings', 'de')).toBe('Zebrastreifen-Einstellungen');
+  });
+});

@@ -144,20 +144,29 @@ const addedTranslations: ReadonlyArray<readonly [string, string]> = [
   ['Transcription failed, and the recording could not be saved.', 'Erkennung fehlgeschlagen, und die Aufnahme konnte nicht gespeichert werden.'],
 ];
 
-function buildTable(rows: ReadonlyArray<readonly [string, string]>): Readonly<Record<string, string>> {
-  // A prototype-less object: "constructor" or "toString" must never look like table keys.
-  const table: Record<string, string> = Object.create(null);
-  for (const [en, de] of rows) table[en] = de;
-  return Object.freeze(table);
+// Prototype-less objects: "constructor" or "toString" must never look like table keys.
+const forward: Record<string, string> = Object.create(null);
+const backward: Record<string, string> = Object.create(null);
+
+/**
+ * Adds rows to the page translator's table. The settings pages add the German of their English-only
+ * texts when their module loads, so those texts travel in the settings window's code, not in the
+ * overlay's. A later row for the same English (or German) text wins.
+ */
+export function addUiTranslations(rows: ReadonlyArray<readonly [string, string]>): void {
+  for (const [en, de] of rows) {
+    forward[en] = de;
+    backward[de] = en;
+  }
 }
 
-/** English text to German text, in table order. */
-export const uiTranslations: Readonly<Record<string, string>> = buildTable([...baseTranslations, ...addedTranslations]);
+addUiTranslations([...baseTranslations, ...addedTranslations]);
+
+/** English text to German text. */
+export const uiTranslations: Readonly<Record<string, string>> = forward;
 
 /** German text to English text; where two rows share a German text the later row wins. */
-export const reverseUiTranslations: Readonly<Record<string, string>> = buildTable(
-  Object.entries(uiTranslations).map(([en, de]) => [de, en] as const),
-);
+export const reverseUiTranslations: Readonly<Record<string, string>> = backward;
 
 function lookup(table: Readonly<Record<string, string>>, text: string): string | undefined {
   return Object.prototype.hasOwnProperty.call(table, text) ? table[text] : undefined;
