@@ -14,6 +14,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 namespace sv::testkit {
@@ -75,6 +76,7 @@ struct TextWindowSetup {
   bool netWmName = true;              // false: only WM_NAME (Latin-1)
   const char* resName = nullptr;      // WM_CLASS, none when null
   const char* resClass = nullptr;
+  const char* clientMachine = nullptr;  // WM_CLIENT_MACHINE; this host when null
 };
 
 // Creates and maps a 400x200 window that takes the keyboard focus, named and owned (_NET_WM_PID)
@@ -93,6 +95,12 @@ inline Window createTextWindow(Display* dpy, const TextWindowSetup& setup) {
   long pid = getpid();
   XChangeProperty(dpy, window, XInternAtom(dpy, "_NET_WM_PID", False), XA_CARDINAL, 32, PropModeReplace,
                   reinterpret_cast<unsigned char*>(&pid), 1);
+  // The process id names a local process only together with the host it runs on.
+  char host[256] = {0};
+  if (setup.clientMachine == nullptr) gethostname(host, sizeof host - 1);
+  const char* machine = setup.clientMachine != nullptr ? setup.clientMachine : host;
+  XChangeProperty(dpy, window, XA_WM_CLIENT_MACHINE, XA_STRING, 8, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(machine), int(std::strlen(machine)));
   if (setup.resName != nullptr) {
     XClassHint classHint{const_cast<char*>(setup.resName), const_cast<char*>(setup.resClass)};
     XSetClassHint(dpy, window, &classHint);

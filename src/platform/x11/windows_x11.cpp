@@ -4,10 +4,13 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <climits>
+#include <string_view>
 
 #include "platform/x11/latin1_x11.h"
 #include "platform/x11/spare_keys_x11.h"
@@ -52,6 +55,40 @@ bool readProperty(::Display* dpy, ::Window w, Atom property, Atom wanted, std::v
   if (actualType != nullptr) *actualType = type;
   if (actualFormat != nullptr) *actualFormat = format;
   return wanted == AnyPropertyType || type == wanted;
+}
+
+// The host names a client gives in WM_CLIENT_MACHINE (Xlib writes the node name; some
+// clients write the full domain name) against this machine's, letter case aside.
+bool isThisHost(std::string machine) {
+  while (!machine.empty() && machine.back() == '\0') machine.pop_back();
+  char own[256] = {0};
+  if (machine.empty() || gethostname(own, sizeof own - 1) != 0) return false;
+  auto lower = [](std::string s) {
+    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+  };
+  const std::string a = lower(machine), b = lower(own);
+  if (a == b) return true;
+  // One name fully qualified, the other not: the first labels must agree.
+  const bool aQualified = a.find('.') != std::string::npos, bQualified = b.find('.') != std::string::npos;
+  if (aQualified == bQualified) return false;
+  return a.substr(0, a.find('.')) == b.substr(0, b.find('.'));
+}
+
+// The kernel marks the link of a process whose executable was replaced or removed (a package
+// upgrade under a running program) with " (deleted)"; the mark is no part of its name. A file
+// whose real name ends so is the very file the link leads to, and keeps its name.
+std::string withoutDeletedMark(const std::string& link, const std::string& target) {
+  static constexpr std::string_view kMark = " (deleted)";
+  if (target.size() <= kMark.size() || target.compare(target.size() - kMark.size(), kMark.size(), kMark) != 0) {
+    return target;
+  }
+  struct stat running {}, named {};
+  if (stat(link.c_str(), &running) == 0 && stat(target.c_str(), &named) == 0 && running.st_dev == named.st_dev &&
+      running.st_ino == named.st_ino) {
+    return target;
+  }
+  return target.substr(0, target.size() - kMark.size());
 }
 
 }  // namespace
@@ -300,6 +337,15 @@ std::optional<int64_t> X11DesktopWindows::processId(WindowHandle handle) {
   std::lock_guard lock(mutex_);
   const ::Window w = toWindow(handle);
   if (w == 0) return std::nullopt;
+  // A process id names a process of this machine only when the client runs here; a remote
+  // client's id would name an unrelated local process.
+  std::vector<unsigned char> machine;
+  Atom type = None;
+  if (!readProperty(dpy_, w, XA_WM_CLIENT_MACHINE, AnyPropertyType, machine, &type) ||
+      (type != XA_STRING && type != display_->atom("UTF8_STRING")) ||
+      !isThisHost(std::string(machine.begin(), machine.end()))) {
+    return std::nullopt;
+  }
   const std::vector<long> pid = cardinals(w, "_NET_WM_PID", XA_CARDINAL);
   if (pid.empty() || pid[0] <= 0) return std::nullopt;
   return static_cast<int64_t>(static_cast<uint32_t>(pid[0]));
@@ -312,7 +358,7 @@ std::optional<std::string> X11DesktopWindows::executablePath(int64_t pid) {
   const ssize_t n = readlink(link.c_str(), buffer.data(), buffer.size());
   if (n <= 0 || static_cast<size_t>(n) >= buffer.size()) return std::nullopt;
   buffer.resize(static_cast<size_t>(n));
-  return buffer;
+  return withoutDeletedMark(link, buffer);
 }
 
 void X11DesktopWindows::restore(WindowHandle handle) {

@@ -28,6 +28,9 @@ TextWindow::TextWindow(TextWindowOptions options) {
   setup.y = options.y;
   setup.eventMask = KeyPressMask | KeyReleaseMask | StructureNotifyMask | PropertyChangeMask | FocusChangeMask;
   setup.netWmName = options.netWmName;
+  setup.resName = options.resName;
+  setup.resClass = options.resClass;
+  setup.clientMachine = options.clientMachine;
   window_ = createTextWindow(dpy_, setup);
   paster_ = std::make_unique<Paster>(dpy_, window_, "TEXT_WINDOW_PASTE");
   if (options.windowType != nullptr) {

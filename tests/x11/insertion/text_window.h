@@ -28,6 +28,9 @@ struct TextWindowOptions {
   unsigned long transientFor = 0;
   int x = 100, y = 100;
   const char* display = nullptr;  // $DISPLAY when null
+  const char* resName = nullptr;  // WM_CLASS, none when null
+  const char* resClass = nullptr;
+  const char* clientMachine = nullptr;  // WM_CLIENT_MACHINE; this host when null
 };
 
 class TextWindow {

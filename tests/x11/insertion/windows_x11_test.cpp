@@ -2,15 +2,19 @@
 // processes, stacking order, minimised, owned and desktop-shell windows.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 
 #include "insertion/insertion.h"
 #include "x11_insertion_fixture.h"
 
-#include <X11/Xlib.h>  // after the program headers: its Status macro
+#include <X11/Xatom.h>  // after the program headers: Xlib's Status macro
+#include <X11/Xlib.h>
 
 namespace sv::x11::test {
 namespace {
@@ -95,6 +99,89 @@ TEST_F(X11Windows, OpenAppsListsTopmostQualifyingWindowOfTheProcess) {
 
   app.plat.ownPid = getpid();
   EXPECT_TRUE(ours().empty());
+}
+
+// A copy of sleep(1) under the given name, started; its path and process id.
+struct Started {
+  std::filesystem::path path;
+  pid_t pid = 0;
+};
+
+Started startCopyOfSleep(const std::filesystem::path& path) {
+  std::filesystem::copy_file("/bin/sleep", path, std::filesystem::copy_options::overwrite_existing);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    execl(path.c_str(), path.filename().c_str(), "30", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  // Until the child runs the copy, its link still names this test program.
+  eventually([&] {
+    std::error_code ec;
+    return std::filesystem::read_symlink("/proc/" + std::to_string(pid) + "/exe", ec) == path;
+  });
+  return {path, pid};
+}
+
+void stop(const Started& s) {
+  kill(s.pid, SIGKILL);
+  waitpid(s.pid, nullptr, 0);
+}
+
+void setPid(const TextWindow& w, long pid) {
+  ::Display* dpy = XOpenDisplay(nullptr);
+  XChangeProperty(dpy, w.id(), XInternAtom(dpy, "_NET_WM_PID", False), XA_CARDINAL, 32, PropModeReplace,
+                  reinterpret_cast<unsigned char*>(&pid), 1);
+  XCloseDisplay(dpy);
+}
+
+TEST_F(X11Windows, ExecutableReplacedWhileRunningReportsItsPlainName) {
+  char dirTemplate[] = "/tmp/sv-exe-XXXXXX";
+  ASSERT_NE(mkdtemp(dirTemplate), nullptr);
+  const std::filesystem::path dir = dirTemplate;
+  // An upgrade writes the new file beside the old one and renames it over: the running
+  // program's link then reads "<path> (deleted)".
+  const Started upgraded = startCopyOfSleep(dir / "firefox-esr");
+  std::filesystem::copy_file("/bin/sleep", dir / "firefox-esr.new");
+  std::filesystem::rename(dir / "firefox-esr.new", dir / "firefox-esr");
+  const Started removed = startCopyOfSleep(dir / "gimp");
+  std::filesystem::remove(dir / "gimp");
+  // A file whose real name ends with the mark keeps it.
+  const Started named = startCopyOfSleep(dir / "odd (deleted)");
+
+  EXPECT_EQ(std::filesystem::read_symlink("/proc/" + std::to_string(upgraded.pid) + "/exe").string(),
+            (dir / "firefox-esr").string() + " (deleted)");
+  EXPECT_EQ(windows->executablePath(upgraded.pid), (dir / "firefox-esr").string());
+  EXPECT_EQ(windows->executablePath(removed.pid), (dir / "gimp").string());
+  EXPECT_EQ(windows->executablePath(named.pid), (dir / "odd (deleted)").string());
+
+  TextWindow w({.title = "Mozilla Firefox"});
+  setPid(w, upgraded.pid);
+  ASSERT_TRUE(inFront(w));
+  EXPECT_EQ(insertion::foreground_app(app),
+            (insertion::WindowInfo{"firefox-esr", "Mozilla Firefox", handleOf(w)}));
+
+  for (const Started& s : {upgraded, removed, named}) stop(s);
+  std::filesystem::remove_all(dir);
+}
+
+TEST_F(X11Windows, ProcessIdCountsOnlyForClientsOfThisHost) {
+  char host[256] = {0};
+  ASSERT_EQ(gethostname(host, sizeof host - 1), 0);
+  std::string upper = host;
+  for (char& c : upper) c = char(std::toupper(static_cast<unsigned char>(c)));
+  const std::string qualified = std::string(host) + ".example.org";
+  TextWindow local({.title = "local", .clientMachine = upper.c_str()});
+  TextWindow fullName({.title = "full name", .clientMachine = qualified.c_str()});
+  // A remote client whose process id happens to be this test's.
+  TextWindow remote({.title = "remote", .x = 600, .clientMachine = "build-server.example.org"});
+  ASSERT_TRUE(inFront(remote));
+  EXPECT_EQ(windows->processId(handleOf(local)), getpid());
+  EXPECT_EQ(windows->processId(handleOf(fullName)), getpid());
+  EXPECT_EQ(windows->processId(handleOf(remote)), std::nullopt);
+  EXPECT_EQ(insertion::foreground_app(app), (insertion::WindowInfo{"", "remote", handleOf(remote)}));
+  std::vector<insertion::WindowInfo> list;
+  for (platform::WindowHandle h : windows->topLevelWindows()) insertion::collect_open_window(app, h, list);
+  for (const auto& info : list) EXPECT_NE(info.hwnd, handleOf(remote)) << info.title;
 }
 
 TEST_F(X11Windows, KeyTapTypesNothingAndLeavesTheKeymap) {
