@@ -13,7 +13,7 @@ PACKAGES=(
   libqt6webenginecore6-bin libqt6opengl6-dev
   # X11, Secret Service, compression, JSON
   libx11-dev libxtst-dev libxrandr-dev libxi-dev libxext-dev libxcb1-dev libxkbcommon-dev
-  libsecret-1-dev libbrotli-dev nlohmann-json3-dev libsodium-dev openssl
+  libsecret-1-dev libbrotli-dev nlohmann-json3-dev libsodium-dev openssl libpng-dev zlib1g-dev
   # Tests
   libgtest-dev libgmock-dev
   # Rendering without a GPU, and fonts
@@ -21,6 +21,8 @@ PACKAGES=(
   # The private desktop session of the tests and its tools
   xvfb openbox trayer xcompmgr xdotool xclip x11-utils x11-xserver-utils dbus dbus-x11
   gnome-keyring libsecret-tools procps curl python3
+  # Terminal emulators the paste-key tests type and paste into
+  xterm rxvt-unicode lxterminal
   # Speech and audio for the microphone tests, and the browser of the page tests
   espeak-ng sox chromium
 )

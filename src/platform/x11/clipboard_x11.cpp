@@ -518,6 +518,7 @@ sv::Status X11Clipboard::writeImage(const platform::ClipboardImage& image) {
   auto next = std::make_shared<Content>();
   next->kind = Content::Kind::Image;
   next->png = encodePng(image);
+  if (next->png.empty()) return error("the image to copy could not be encoded as PNG");
   return impl_->put(std::move(next));
 }
 

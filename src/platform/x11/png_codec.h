@@ -1,8 +1,7 @@
 #pragma once
-// PNG, the image format of the X11 clipboard (image/png), to and from RGBA pixels. Written
-// here because the platform layer links no image library: encoding stores the pixels in
-// uncompressed deflate blocks (valid PNG, larger than needed, quick); decoding reads every
-// non-interlaced PNG (all colour types and bit depths).
+// PNG, the image format of the X11 clipboard (image/png), to and from RGBA pixels, through
+// libpng: clipboard content comes from any program, so it is read by the library made for it.
+// Decoding reads every PNG (all colour types, bit depths and interlacing) into 8-bit RGBA.
 
 #include <cstdint>
 #include <string>
@@ -13,6 +12,7 @@
 
 namespace sv::x11 {
 
+// Empty when the image's pixels do not match its size or libpng fails.
 std::vector<uint8_t> encodePng(const platform::ClipboardImage& image);
 Result<platform::ClipboardImage> decodePng(const std::vector<uint8_t>& png);
 // Uncompressed Windows bitmaps (24 or 32 bits), which some programs offer as image/bmp.

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "insertion/insertion.h"
+#include "platform/x11/png_codec.h"
+#include "png_samples.h"
 #include "x11_insertion_fixture.h"
 
 #include <X11/XKBlib.h>  // after the program headers: Xlib's Status macro
@@ -46,7 +48,18 @@ std::vector<KeySym> keyboardMapping() {
   return out;
 }
 
-using X11TypeText = X11InsertionTest;
+class X11TypeText : public X11InsertionTest {
+ protected:
+  // A forced paste of one word into a new window in front.
+  void pasteAWord() {
+    TextWindow target;
+    ASSERT_TRUE(inFront(target));
+    ASSERT_EQ(*insertion::type_text(app, "pasted", false, std::string("paste"), std::nullopt,
+                                    static_cast<int64_t>(target.id())),
+              "paste");
+    EXPECT_EQ(target.waitForText(6), "pasted");
+  }
+};
 
 struct TypedCase {
   std::string name;
@@ -125,15 +138,52 @@ TEST_F(X11TypeText, ClipboardImageComesBackAfterPaste) {
   platform::ClipboardImage image{3, 2, {}};
   for (int i = 0; i < 3 * 2 * 4; ++i) image.rgba.push_back(uint8_t(i * 11));
   ASSERT_TRUE(clipboard->writeImage(image).ok());
-  TextWindow target;
-  ASSERT_TRUE(inFront(target));
-  ASSERT_EQ(*insertion::type_text(app, "pasted", false, std::string("paste"), std::nullopt,
-                                  static_cast<int64_t>(target.id())),
-            "paste");
-  EXPECT_EQ(target.waitForText(6), "pasted");
+  pasteAWord();
   Result<platform::ClipboardImage> after = clipboard->readImage();
   ASSERT_TRUE(after.ok()) << after.error();
   EXPECT_EQ(*after, image);
+  EXPECT_FALSE(clipboard->readText().ok());
+}
+
+// Runs a shell command and answers its standard output.
+std::string output(const std::string& command) {
+  std::string out;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return out;
+  char buffer[4096];
+  size_t n = 0;
+  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
+  pclose(pipe);
+  return out;
+}
+
+TEST_F(X11TypeText, PngOfAnotherProgramComesBackAfterPaste) {
+  // xclip offers a PNG of another encoder (24x24 RGB, dynamic Huffman codes) as image/png only.
+  char file[] = "/tmp/sv-clip-XXXXXX";
+  const int fd = mkstemp(file);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(write(fd, kRgbDynamic.data(), kRgbDynamic.size()), ssize_t(kRgbDynamic.size()));
+  close(fd);
+  ASSERT_EQ(std::system(("xclip -selection clipboard -t image/png -i " + std::string(file)).c_str()), 0);
+  ASSERT_TRUE(eventually([&] { return clipboard->readImage().ok(); }));
+  pasteAWord();
+  std::remove(file);
+
+  // Another program reads the image back as PNG, with the same pixels.
+  const std::string back = output("xclip -selection clipboard -t image/png -o");
+  Result<platform::ClipboardImage> image = decodePng(std::vector<uint8_t>(back.begin(), back.end()));
+  ASSERT_TRUE(image.ok()) << image.error();
+  ASSERT_EQ(image->width, 24u);
+  ASSERT_EQ(image->height, 24u);
+  for (uint32_t y = 0; y < 24; ++y) {
+    for (uint32_t x = 0; x < 24; ++x) {
+      const uint8_t* px = &image->rgba[(y * 24 + x) * 4];
+      EXPECT_EQ(std::vector<uint8_t>(px, px + 4),
+                (std::vector<uint8_t>{uint8_t((x * 7 + y) % 256), uint8_t((x * y) % 256), uint8_t(((x ^ y) * 9) % 256),
+                                      255}))
+          << x << "," << y;
+    }
+  }
   EXPECT_FALSE(clipboard->readText().ok());
 }
 

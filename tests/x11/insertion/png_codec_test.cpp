@@ -2,6 +2,8 @@
 // the right pixels, damaged files are refused.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 #include "platform/x11/png_codec.h"
 #include "png_samples.h"
 
@@ -74,6 +76,38 @@ TEST(PngCodec, RefusesDamagedFiles) {
   for (const std::vector<uint8_t>& bad : {std::vector<uint8_t>{}, std::vector<uint8_t>{1, 2, 3}, cut, garbled}) {
     EXPECT_FALSE(decodePng(bad).ok());
   }
+}
+
+// A 2x2 24-bit bitmap stored bottom up, each row padded to 8 bytes, with its header fields
+// open for damage.
+std::vector<uint8_t> bitmap(uint32_t offset = 54, int32_t height = 2) {
+  std::vector<uint8_t> b(54, 0);
+  auto le32 = [&](size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) b[at + i] = uint8_t(v >> (8 * i));
+  };
+  b[0] = 'B', b[1] = 'M';
+  le32(10, offset);
+  le32(14, 40);
+  le32(18, 2);
+  le32(22, static_cast<uint32_t>(height));
+  b[26] = 1, b[28] = 24;
+  // Bottom row first (blue, white), then the top row (red, green); pixels are B, G, R.
+  for (uint8_t v : {255, 0, 0, 255, 255, 255, 0, 0, 0, 0, 255, 0, 255, 0, 0, 0}) b.push_back(v);
+  return b;
+}
+
+TEST(BmpCodec, ReadsBottomUpRowsAndRefusesDamagedHeaders) {
+  Result<ClipboardImage> img = decodeBmp(bitmap());
+  ASSERT_TRUE(img.ok()) << img.error();
+  EXPECT_EQ(img->rgba, (std::vector<uint8_t>{255, 0, 0, 255, 0, 255, 0, 255,  //
+                                             0, 0, 255, 255, 255, 255, 255, 255}));
+  std::vector<uint8_t> cut = bitmap();
+  cut.pop_back();
+  std::vector<uint8_t> headerOnly = bitmap();
+  headerOnly.resize(40);
+  const std::vector<std::vector<uint8_t>> damaged = {
+      cut, headerOnly, bitmap(0xFFFFFFF0u), bitmap(60), bitmap(4), bitmap(54, INT32_MIN), bitmap(54, 0x40000000)};
+  for (size_t i = 0; i < damaged.size(); ++i) EXPECT_FALSE(decodeBmp(damaged[i]).ok()) << i;
 }
 
 }  // namespace
