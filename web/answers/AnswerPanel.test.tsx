@@ -1,5 +1,6 @@
 import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { installDragRegions } from '../shell/dragRegions';
 import { labelChooser, pendingAnswerState, toAnswerState, type AnswerState } from './answerRecords';
 import { AnswerPanel, panelBackground, panelBounds, panelSize, type AnswerPanelProps } from './AnswerPanel';
 
@@ -46,7 +47,6 @@ function renderPanel(over: Partial<AnswerPanelProps> = {}) {
     copied: false,
     onCopy: vi.fn(),
     onClose: vi.fn(),
-    startDragging: vi.fn(async () => undefined),
     ...over,
   };
   const view = render(<AnswerPanel {...props} />);
@@ -115,10 +115,14 @@ describe('AnswerPanel', () => {
   });
 
   it('moves the window from its header and name, not from its buttons', () => {
-    const { props } = renderPanel();
+    // The page shell's one listener, as the page installs it.
+    const startDragging = vi.fn(async () => undefined);
+    const removeDragRegions = installDragRegions(document, startDragging);
+    renderPanel();
     fireEvent.mouseDown(screen.getByText('Sottovox'), { button: 0 });
     fireEvent.mouseDown(screen.getByText('Sottovox'), { button: 2 });
     fireEvent.mouseDown(screen.getByRole('button', { name: 'Copy' }), { button: 0 });
-    expect(props.startDragging).toHaveBeenCalledOnce();
+    removeDragRegions();
+    expect(startDragging).toHaveBeenCalledOnce();
   });
 });

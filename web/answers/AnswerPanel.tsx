@@ -1,10 +1,9 @@
 // The answer inside the overlay window: grows out of the recording box, then reveals the answer
 // word by word and keeps growing with it, up to the window's room.
 import { useEffect, useLayoutEffect, useRef, useState } from 'react';
-import { currentWindow } from '../shell/window';
+import { DRAG_REGION_ATTRIBUTE } from '../shell/dragRegions';
 import { AnswerBody } from './AnswerBody';
 import type { AnswerState, LabelChooser } from './answerRecords';
-import { dragRegionAttribute, startDragOnPress } from './dragRegion';
 
 export type OverlaySide = 'top' | 'bottom' | 'left' | 'right';
 
@@ -45,8 +44,6 @@ export interface AnswerPanelProps {
   copied: boolean;
   onCopy: () => void;
   onClose: () => void;
-  /** Moves the overlay window; the page's own window unless a test hands in another. */
-  startDragging?: () => Promise<void>;
 }
 
 function useInnerSize(): PanelSize {
@@ -68,7 +65,6 @@ export function AnswerPanel({
   copied,
   onCopy,
   onClose,
-  startDragging = () => currentWindow.startDragging(),
 }: AnswerPanelProps) {
   const [expanded, setExpanded] = useState(false);
   const [contentVisible, setContentVisible] = useState(false);
@@ -106,7 +102,6 @@ export function AnswerPanel({
 
   const size = panelSize(expanded, from, contentHeight, panelBounds(anchor, inner.width, inner.height));
   const transition = `width ${panelGrowMs}ms ${panelEasing}, height ${panelGrowMs}ms ${panelEasing}`;
-  const onPress = startDragOnPress(startDragging);
 
   return (
     <div
@@ -124,12 +119,11 @@ export function AnswerPanel({
     >
       <div
         ref={headerRef}
-        {...{ [dragRegionAttribute]: '' }}
-        onMouseDown={onPress}
+        {...{ [DRAG_REGION_ATTRIBUTE]: '' }}
         className="flex shrink-0 items-center gap-2 px-4 pb-1 pt-2"
         style={{ opacity: contentVisible ? 1 : 0, transition: 'opacity 180ms ease-out' }}
       >
-        <span {...{ [dragRegionAttribute]: '' }} className="flex-1 select-none text-xs font-semibold tracking-wide text-cyan-300">
+        <span {...{ [DRAG_REGION_ATTRIBUTE]: '' }} className="flex-1 select-none text-xs font-semibold tracking-wide text-cyan-300">
           Sottovox
         </span>
         <button

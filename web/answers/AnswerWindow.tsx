@@ -4,6 +4,7 @@ import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { errorText } from '../ai/http';
 import type { Unlisten } from '../shell/bridge';
 import { logDiagnostic } from '../shell/diagnostics';
+import { DRAG_REGION_ATTRIBUTE } from '../shell/dragRegions';
 import { useI18n } from '../shell/i18n';
 import { listenPageEvent } from '../shell/settingsRegistry';
 import { clipboard } from '../shell/services';
@@ -19,7 +20,6 @@ import {
   type AnswerState,
 } from './answerRecords';
 import { closeAnswerWindow, createCloseController, subscribeAnswers } from './answerWindowLogic';
-import { dragRegionAttribute, startDragOnPress } from './dragRegion';
 
 /** How long "Copied" stays on the button. */
 export const copiedMarkMs = 1500;
@@ -115,15 +115,13 @@ export function AnswerWindow() {
     };
   }, [controller, copy, requestClose, clearCopied]);
 
-  const onPress = startDragOnPress(() => currentWindow.startDragging());
   return (
     <div translate="no" data-page="answer" className="flex h-full w-full flex-col overflow-hidden bg-gray-950 text-gray-200">
       <div
-        {...{ [dragRegionAttribute]: '' }}
-        onMouseDown={onPress}
+        {...{ [DRAG_REGION_ATTRIBUTE]: '' }}
         className="flex shrink-0 items-center gap-2 border-b border-gray-800 px-4 py-2"
       >
-        <span {...{ [dragRegionAttribute]: '' }} className="flex-1 select-none text-sm font-semibold tracking-wide text-cyan-300">
+        <span {...{ [DRAG_REGION_ATTRIBUTE]: '' }} className="flex-1 select-none text-sm font-semibold tracking-wide text-cyan-300">
           Sottovox
         </span>
         <button

@@ -11,11 +11,9 @@ export interface OverlayAnswerPanelProps {
   anchor: OverlaySide;
   opacity: number;
   language: UiLanguage;
-  /** Moves the overlay window; the page's own window unless a test hands in another. */
-  startDragging?: () => Promise<void>;
 }
 
-export function OverlayAnswerPanel({ flow, anchor, opacity, language, startDragging }: OverlayAnswerPanelProps) {
+export function OverlayAnswerPanel({ flow, anchor, opacity, language }: OverlayAnswerPanelProps) {
   const view = useAnswerPanelView(flow);
   const label = useMemo(() => labelChooser(language), [language]);
   if (!view.state) return null;
@@ -29,7 +27,6 @@ export function OverlayAnswerPanel({ flow, anchor, opacity, language, startDragg
       copied={view.copied}
       onCopy={() => void flow.copyShownAnswer()}
       onClose={() => void flow.collapseAnswerPanel()}
-      startDragging={startDragging}
     />
   );
 }

@@ -1,6 +1,6 @@
 // Drag regions in a real browser: the page shell's one listener moves the window for a primary
-// press inside a marked element, never for a control inside it or another mouse button, and a
-// view that moves the window itself is not doubled.
+// press inside a marked element, never for a control inside it or another mouse button, and the
+// answer window's header moves its window once per press.
 import assert from 'node:assert/strict';
 import { after, before, describe, it } from 'node:test';
 import { launchBrowser, openWindow, serveDist } from './harness.mjs';

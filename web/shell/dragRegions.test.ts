@@ -66,6 +66,12 @@ describe('drag regions', () => {
     expect(starts()).toBe(1);
   });
 
+  it('consumes the press that moves the window, so it neither takes the focus nor selects text; a control keeps its press', () => {
+    expect(press(byId('title')).defaultPrevented).toBe(true);
+    expect(press(byId('copy')).defaultPrevented).toBe(false);
+    expect(press(byId('text')).defaultPrevented).toBe(false);
+  });
+
   it('leaves a press alone that the page cancelled, so a view that moves the window itself is not doubled', async () => {
     byId('title').addEventListener('mousedown', (e) => e.preventDefault());
     press(byId('title'));

@@ -1,10 +1,9 @@
 // Drag regions of the frameless windows: a primary-button press inside an element marked with
-// data-drag-region moves the page's window. One document-level listener serves every page, so a
-// view only marks its elements.
+// data-drag-region moves the page's window. One document-level listener, installed by the page
+// shell, serves every page, so a view only marks its elements and never starts a move itself.
 //
 // Controls inside a region (a Close button in a header) keep their presses unless they are marked
-// themselves. A press the page already cancelled (preventDefault) is left alone; views that start
-// the move themselves cancel their press so the window is never asked twice.
+// themselves. A press the page already cancelled (preventDefault) is left alone.
 
 export const DRAG_REGION_ATTRIBUTE = 'data-drag-region';
 
@@ -36,6 +35,8 @@ export function installDragRegions(doc: Document, startDragging: () => Promise<v
   const onMouseDown = (event: MouseEvent) => {
     if (event.button !== 0 || event.defaultPrevented) return;
     if (!isDragRegionPress(event.target)) return;
+    // The press belongs to the move: it neither takes the focus nor starts a text selection.
+    event.preventDefault();
     void startDragging().catch((error: unknown) => console.error('Moving the window failed:', error));
   };
   doc.addEventListener('mousedown', onMouseDown);

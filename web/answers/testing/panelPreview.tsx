@@ -45,7 +45,6 @@ export function mountPanelPreview(root: HTMLElement, options: PanelPreviewOption
         anchor={options.anchor ?? 'bottom'}
         opacity={options.opacity ?? 0.8}
         language={options.language}
-        startDragging={async () => undefined}
       />
     </div>,
   );

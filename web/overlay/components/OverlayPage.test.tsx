@@ -3,6 +3,7 @@
 import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { setBridge } from '../../shell/bridge';
+import { installDragRegions } from '../../shell/dragRegions';
 import { I18nProvider } from '../../shell/i18n';
 import { pageBridge, settle, standIn } from '../../shell/testing/harness';
 import type { StandInHub } from '../../shell/testing/standInShell';
@@ -13,6 +14,7 @@ import { OverlayPage } from './OverlayPage';
 let hub: StandInHub;
 let ctx: RecordingContext;
 let dragged = 0;
+let removeDragRegions: () => void;
 
 async function flush() {
   await act(async () => {
@@ -35,7 +37,7 @@ async function open(settings: Record<string, unknown> = {}, label = 'main') {
   const runtime = createOverlayRuntime(bridge);
   const view = render(
     <I18nProvider ports={{ languageTag: () => 'en-US', translatePage: () => () => undefined }}>
-      <OverlayPage runtime={runtime} startDragging={async () => void dragged++} />
+      <OverlayPage runtime={runtime} />
     </I18nProvider>,
   );
   await flush();
@@ -47,12 +49,15 @@ const box = () => document.querySelector('[data-overlay="box"]') as HTMLElement;
 beforeEach(() => {
   ctx = recordingContext();
   dragged = 0;
+  // The page shell's one drag-region listener, as the page installs it.
+  removeDragRegions = installDragRegions(document, async () => void dragged++);
   vi.spyOn(HTMLCanvasElement.prototype, 'getContext').mockImplementation((() => ctx) as never);
   vi.spyOn(console, 'error').mockImplementation(() => undefined);
   vi.spyOn(console, 'warn').mockImplementation(() => undefined);
 });
 
 afterEach(() => {
+  removeDragRegions();
   cleanup();
   setBridge(undefined);
   vi.restoreAllMocks();

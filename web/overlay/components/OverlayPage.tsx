@@ -11,11 +11,9 @@ import { RecordingBox } from './RecordingBox';
 
 export interface OverlayPageProps {
   runtime: OverlayRuntime;
-  /** Moves the overlay window with the pointer (placement frame, answer panel header). */
-  startDragging: () => Promise<void>;
 }
 
-export function OverlayPage({ runtime, startDragging }: OverlayPageProps) {
+export function OverlayPage({ runtime }: OverlayPageProps) {
   const { language } = useI18n();
   runtime.languageRef.current = language;
   useEffect(() => runtime.start(), [runtime]);
@@ -45,9 +43,7 @@ export function OverlayPage({ runtime, startDragging }: OverlayPageProps) {
 
   let content;
   if (placement.placing) {
-    content = (
-      <PlacementFrame language={language} onDone={() => void runtime.placement.finishPlacement()} startDragging={startDragging} />
-    );
+    content = <PlacementFrame language={language} onDone={() => void runtime.placement.finishPlacement()} />;
   } else if (panel.state) {
     content = (
       <OverlayAnswerPanel
@@ -55,7 +51,6 @@ export function OverlayPage({ runtime, startDragging }: OverlayPageProps) {
         anchor={placement.side}
         opacity={looks.opacity}
         language={language}
-        startDragging={startDragging}
       />
     );
   } else {

@@ -1,24 +1,22 @@
 // The frame shown while the user drags the overlay to a free position; "Done" keeps the position.
-import { dragRegionAttribute, startDragOnPress } from '../../answers/dragRegion';
+import { DRAG_REGION_ATTRIBUTE } from '../../shell/dragRegions';
 import type { UiLanguage } from '../../shell/translations';
 
 export interface PlacementFrameProps {
   language: UiLanguage;
   onDone: () => void;
-  /** Moves the overlay window with the pointer. */
-  startDragging: () => Promise<void>;
 }
 
-const drag = { [dragRegionAttribute]: '' };
+// The page shell's drag-region listener moves the overlay window for a press on the frame.
+const drag = { [DRAG_REGION_ATTRIBUTE]: '' };
 
-export function PlacementFrame({ language, onDone, startDragging }: PlacementFrameProps) {
+export function PlacementFrame({ language, onDone }: PlacementFrameProps) {
   const de = language === 'de';
   return (
     <div
       {...drag}
       translate="no"
       data-overlay="placement-frame"
-      onMouseDown={startDragOnPress(startDragging)}
       className="absolute inset-0 box-border cursor-move rounded-2xl text-white"
       style={{ border: '2px dashed #00d2efb3', background: 'rgba(0, 0, 0, 0.2)' }}
     >
