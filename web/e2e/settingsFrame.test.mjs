@@ -29,7 +29,7 @@ async function openSettings(stored = {}, locale = 'en-US') {
 
 const state = (page) =>
   page.evaluate(() => ({
-    shown: [...document.querySelectorAll('[data-section-placeholder]')].map((e) => e.getAttribute('data-section-placeholder')),
+    shown: [...document.querySelectorAll('[data-section-page]')].map((e) => e.getAttribute('data-section-page')),
     current: [...document.querySelectorAll('[aria-current="page"]')].map((e) => e.textContent),
   }));
 

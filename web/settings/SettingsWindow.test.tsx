@@ -22,7 +22,7 @@ async function open(stored: Record<string, unknown> = {}) {
 
 const sidebar = () => screen.getByRole('navigation', { name: /^(Settings|Einstellungen)$/ });
 const subnav = () => screen.queryByRole('navigation', { name: /^(Text & style|Text & Stil)$/ });
-const shownSection = () => Array.from(document.querySelectorAll('[data-section-placeholder]')).map((e) => e.getAttribute('data-section-placeholder'));
+const shownSection = () => Array.from(document.querySelectorAll('[data-section-page]')).map((e) => e.getAttribute('data-section-page'));
 const highlighted = () =>
   Array.from(document.querySelectorAll('aside button[data-section]'))
     .filter((b) => /text-(cyan|amber)-200/.test(b.className))
@@ -75,7 +75,7 @@ describe('the settings window frame', () => {
     await open();
     expect(document.querySelector('aside')!.getAttribute('translate')).toBe('no');
     expect(document.querySelectorAll('[data-help-boundary]')).toHaveLength(1);
-    expect(document.querySelector('[data-help-boundary]')!.contains(document.querySelector('[data-section-placeholder]'))).toBe(true);
+    expect(document.querySelector('[data-help-boundary]')!.contains(document.querySelector('[data-section-page]'))).toBe(true);
     fireEvent.click(within(sidebar()).getByText('Text & style'));
     expect(subnav()!.getAttribute('translate')).toBe('no');
   });

@@ -115,7 +115,7 @@ export function SettingsWindow({ ports }: { ports?: SettingsPorts } = {}) {
           </div>
         </aside>
 
-        <main data-help-boundary="" className="min-w-0 flex-1 overflow-y-auto p-6">
+        <main data-help-boundary="" data-active-section={activeTab} className="min-w-0 flex-1 overflow-y-auto p-6">
           {textStyleSections.includes(activeTab) && (
             <nav translate="no" aria-label={label('Text & style', 'Text & Stil')} className="mb-5 flex flex-wrap gap-1 border-b border-slate-800 pb-3">
               {settingsSections
@@ -134,7 +134,9 @@ export function SettingsWindow({ ports }: { ports?: SettingsPorts } = {}) {
                 ))}
             </nav>
           )}
-          <Page key={activeTab} settings={settings} />
+          <div key={activeTab} data-section-page={activeTab}>
+            <Page settings={settings} />
+          </div>
         </main>
       </div>
     </HelpContext.Provider>

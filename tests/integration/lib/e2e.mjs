@@ -244,9 +244,12 @@ export async function clickElement(page, windowId, selector) {
 /** The tray menu's items from the top: "Last answer", "Settings", "Quit". */
 const trayItems = ['Last answer', 'Settings', 'Quit'];
 
-/** Chooses an item of the tray icon's menu in the desktop's tray host, with the real mouse. */
-export async function chooseTrayItem(program, item) {
-  const own = new Set(Object.values(await program.windows()));
+/**
+ * Chooses an item of the tray icon's menu in the desktop's tray host, with the real mouse. `windows`
+ * (the program's windows by label) is needed while "settings" is hidden.
+ */
+export async function chooseTrayItem(program, item, windows) {
+  const own = new Set(Object.values(windows ?? (await program.windows())));
   const mapped = async () => {
     const result = [];
     for (const id of await windowIdsOf(program.pid)) {
