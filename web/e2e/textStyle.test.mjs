@@ -1,0 +1,60 @@
+// The Text & style page in a real browser, in both interface languages: its own texts chosen by the
+// language, the English-only texts shown in German by the page translator, the preview following
+// the switches, and the choices stored.
+import assert from 'node:assert/strict';
+import { describe, it } from 'node:test';
+import { openSettingsSection, storedValue, withBrowser } from './settingsPages.mjs';
+
+const env = withBrowser();
+
+const cases = {
+  en: {
+    heading: 'Text & style',
+    preset: 'Filter preset',
+    option: 'Default (Balanced & Professional)',
+    rules: 'Individual Processing Rules',
+    question: 'Ask a question',
+    processed: 'Hey I need to check if the user id is valid... First ask the database, second return the result.',
+    casual: '👋 hey i need to check if the user id is valid... first ask the database, second return the result. 🔍',
+  },
+  de: {
+    heading: 'Text & Stil',
+    preset: 'Filtervorlage',
+    option: 'Standard (ausgewogen & professionell)',
+    rules: 'Individuelle Verarbeitungsregeln',
+    question: 'Frage stellen',
+    processed: 'Hey ich muss prüfen, ob die User-ID gültig ist. Erstens die Datenbank fragen, zweitens das Ergebnis zurückgeben.',
+    casual: '👋 hey ich muss prüfen ob die user id gültig ist... erstens die datenbank fragen, zweitens das ergebnis zurückgeben. 🔍',
+  },
+};
+
+describe('the Text & style page', () => {
+  for (const language of ['en', 'de']) {
+    it(`in ${language === 'de' ? 'German' : 'English'}: texts, preview, preset and switches`, async () => {
+      const t = cases[language];
+      const { page, context, problems } = await openSettingsSection(env.chrome.browser, env.server.origin, 'filters', {
+        stored: { 'app-language': language },
+      });
+      await page.waitForSelector(`h2:has-text("${t.heading}")`);
+      await page.waitForSelector(`text=${t.preset}`);
+      await page.waitForSelector(`button:has-text("${t.rules}")`);
+      await page.waitForSelector(`h3:has-text("${t.question}")`);
+      assert.equal(await page.$eval('[data-card="preset"] select', (s) => s.selectedOptions[0].textContent), t.option);
+      assert.equal(await page.textContent('[data-preview="processed"]'), t.processed);
+
+      await page.selectOption('[data-card="preset"] select', 'casual');
+      await page.waitForFunction((text) => document.querySelector('[data-preview="processed"]').textContent === text, t.casual);
+      assert.deepEqual(await storedValue(page, 'ai-filters'), {
+        preset: 'casual',
+        custom: { remove_fillers: true, fix_grammar: false, preserve_code: false, add_emojis: true, bullet_points: false, use_clipboard: true, auto_enter: false },
+      });
+      await page.click('[data-switch="add_emojis"] input');
+      await page.waitForFunction(() => document.querySelector('[data-card="preset"] select').value === 'custom');
+      assert.equal((await storedValue(page, 'ai-filters')).preset, 'custom');
+
+      await page.screenshot({ path: `/tmp/sv-e2e-textStyle-${language}.png`, fullPage: true });
+      assert.deepEqual(problems, []);
+      await context.close();
+    });
+  }
+});
