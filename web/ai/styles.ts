@@ -1,7 +1,7 @@
 // Writing styles: the built-in categories with their guidance texts, the
 // user's edits and custom styles, and per-style options. Every function
 // answers new records and leaves the settings it is given untouched.
-import type { UiLanguage } from '../shell/translations';
+import { chooseText, type TextPair, type UiLanguage } from '../shell/translations';
 import type { FilterKey, FilterSet } from './cleanupPrompt';
 
 export type StyleCategory = 'email' | 'chat' | 'code' | 'ai' | 'document' | 'other';
@@ -14,7 +14,7 @@ export const styleCategories: readonly StyleCategory[] = Object.freeze([
   'other',
 ] as StyleCategory[]);
 
-export const styleNames: Readonly<Record<StyleCategory, Readonly<Record<UiLanguage, string>>>> = Object.freeze({
+export const styleNames: Readonly<Record<StyleCategory, TextPair>> = Object.freeze({
   email: { en: 'Email', de: 'E-Mail' },
   chat: { en: 'Chat', de: 'Chat' },
   code: { en: 'Code', de: 'Code' },
@@ -206,7 +206,7 @@ export function styleExists(id: string, settings: StyleSettings): boolean {
 }
 
 export function styleName(id: string, settings: StyleSettings, language: UiLanguage): string {
-  if (isBuiltInStyle(id)) return styleNames[id][language];
+  if (isBuiltInStyle(id)) return chooseText(language, styleNames[id].en, styleNames[id].de);
   return customStyle(id, settings)?.name ?? styleNames.other.en;
 }
 
@@ -271,13 +271,13 @@ export function listStyles(settings: StyleSettings, language: UiLanguage): Style
       const edit = own(settings.edits, category);
       return {
         id: category,
-        name: styleNames[category][language],
+        name: chooseText(language, styleNames[category].en, styleNames[category].de),
         builtin: true,
         edited: edit !== undefined,
         guidance: edit ?? defaults[category],
       };
     });
-  rows.push({ id: 'other', name: styleNames.other[language], builtin: true, edited: false, guidance: '' });
+  rows.push({ id: 'other', name: chooseText(language, styleNames.other.en, styleNames.other.de), builtin: true, edited: false, guidance: '' });
   for (const style of settings.added) {
     rows.push({ id: style.id, name: style.name, builtin: false, edited: false, guidance: style.guidance });
   }

@@ -2,7 +2,8 @@
 // answer, notice or error, and the web sources. Every text is rendered as text, never as markup.
 import type { AnswerSource } from '../ai/webAnswers';
 import type { UrlOpener } from '../shell/services';
-import type { AnswerState, LabelChooser } from './answerRecords';
+import type { ChooseText } from '../shell/translations';
+import type { AnswerState } from './answerRecords';
 import { useWordReveal } from './useWordReveal';
 
 let openerLoad: Promise<UrlOpener> | undefined;
@@ -33,7 +34,7 @@ function sourceText(source: unknown, key: 'url' | 'title'): string {
   return typeof value === 'string' ? value : '';
 }
 
-function Sources({ sources, label }: { sources: readonly AnswerSource[]; label: LabelChooser }) {
+function Sources({ sources, label }: { sources: readonly AnswerSource[]; label: ChooseText }) {
   return (
     <div className="mt-3 border-t border-gray-700/60 pt-2" data-answer-sources="">
       <div className="mb-1 text-xs font-semibold uppercase tracking-wide text-gray-400">{label('Sources', 'Quellen')}</div>
@@ -60,7 +61,7 @@ function Sources({ sources, label }: { sources: readonly AnswerSource[]; label: 
 
 export interface AnswerBodyProps {
   state: AnswerState | null | undefined;
-  label: LabelChooser;
+  label: ChooseText;
   /** undefined: the answer at once (answer window); false/true: the panel's word reveal. */
   reveal?: boolean;
 }

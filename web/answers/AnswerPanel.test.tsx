@@ -1,7 +1,8 @@
 import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { installDragRegions } from '../shell/dragRegions';
-import { labelChooser, pendingAnswerState, toAnswerState, type AnswerState } from './answerRecords';
+import { textChooser } from '../shell/translations';
+import { pendingAnswerState, toAnswerState, type AnswerState } from './answerRecords';
 import { AnswerPanel, panelBackground, panelBounds, panelSize, type AnswerPanelProps } from './AnswerPanel';
 
 describe('panel size', () => {
@@ -43,7 +44,7 @@ function renderPanel(over: Partial<AnswerPanelProps> = {}) {
     from: { width: 240, height: 64 },
     anchor: 'bottom',
     opacity: 0.8,
-    label: labelChooser('en'),
+    label: textChooser('en'),
     copied: false,
     onCopy: vi.fn(),
     onClose: vi.fn(),
@@ -95,7 +96,7 @@ describe('AnswerPanel', () => {
     ['en', 'Answer', 'Copy', 'Copied', 'Copy the whole answer (Ctrl+C)', 'Close', 'Close (Esc)'],
     ['de', 'Antwort', 'Kopieren', 'Kopiert', 'Ganze Antwort kopieren (Strg+C)', 'Schließen', 'Schließen (Esc)'],
   ] as const)('names and tooltips in %s', (language, dialog, copy, copied, copyTip, close, closeTip) => {
-    const label = labelChooser(language);
+    const label = textChooser(language);
     const { rerender, props } = renderPanel({ label });
     expect(screen.getByRole('dialog', { name: dialog })).toBeTruthy();
     expect(screen.getByRole('button', { name: copy }).getAttribute('title')).toBe(copyTip);

@@ -3,7 +3,8 @@
 import { useEffect, useLayoutEffect, useRef, useState } from 'react';
 import { DRAG_REGION_ATTRIBUTE } from '../shell/dragRegions';
 import { AnswerBody } from './AnswerBody';
-import type { AnswerState, LabelChooser } from './answerRecords';
+import type { ChooseText } from '../shell/translations';
+import type { AnswerState } from './answerRecords';
 
 export type OverlaySide = 'top' | 'bottom' | 'left' | 'right';
 
@@ -40,7 +41,7 @@ export interface AnswerPanelProps {
   from: PanelSize;
   anchor: OverlaySide;
   opacity: number;
-  label: LabelChooser;
+  label: ChooseText;
   copied: boolean;
   onCopy: () => void;
   onClose: () => void;

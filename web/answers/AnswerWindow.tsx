@@ -1,11 +1,11 @@
 // The separate answer window: follows the questions through "answer-pending" and "answer-ready",
 // shows the latest one at once, copies it, and closes by the question settings' rule.
-import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
+import { useCallback, useEffect, useRef, useState } from 'react';
 import { errorText } from '../ai/http';
 import type { Unlisten } from '../shell/bridge';
 import { logDiagnostic } from '../shell/diagnostics';
 import { DRAG_REGION_ATTRIBUTE } from '../shell/dragRegions';
-import { useI18n } from '../shell/i18n';
+import { useLabel } from '../shell/i18n';
 import { listenPageEvent } from '../shell/settingsRegistry';
 import { clipboard } from '../shell/services';
 import { openStore, readSetting, SETTINGS_FILE } from '../shell/store';
@@ -15,7 +15,6 @@ import {
   currentSelectionText,
   isCopyShortcut,
   isEmptySelection,
-  labelChooser,
   readyAnswerText,
   type AnswerState,
 } from './answerRecords';
@@ -39,8 +38,7 @@ function subscription(start: Promise<Unlisten>, active: () => boolean, stops: Un
 }
 
 export function AnswerWindow() {
-  const { language } = useI18n();
-  const label = useMemo(() => labelChooser(language), [language]);
+  const label = useLabel();
   const [state, setState] = useState<AnswerState | null>(null);
   const [copied, setCopied] = useState(false);
   const copyText = useRef('');

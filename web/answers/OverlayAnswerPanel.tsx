@@ -1,8 +1,7 @@
 // The answer panel as the overlay page draws it from the question flow's view: nothing while no
 // answer is shown, otherwise the panel with the flow's copy and close.
 import { useMemo } from 'react';
-import type { UiLanguage } from '../shell/translations';
-import { labelChooser } from './answerRecords';
+import { textChooser, type UiLanguage } from '../shell/translations';
 import { AnswerPanel, type OverlaySide } from './AnswerPanel';
 import { useAnswerPanelView, type QuestionFlow } from './questionFlow';
 
@@ -15,7 +14,7 @@ export interface OverlayAnswerPanelProps {
 
 export function OverlayAnswerPanel({ flow, anchor, opacity, language }: OverlayAnswerPanelProps) {
   const view = useAnswerPanelView(flow);
-  const label = useMemo(() => labelChooser(language), [language]);
+  const label = useMemo(() => textChooser(language), [language]);
   if (!view.state) return null;
   return (
     <AnswerPanel

@@ -1,7 +1,6 @@
 // The records that carry a question and its answer between the overlay page, the answer window and
 // the settings store, and the small functions over them.
 import type { AnswerSource } from '../ai/webAnswers';
-import type { UiLanguage } from '../shell/translations';
 
 export type { AnswerSource };
 
@@ -33,13 +32,6 @@ export interface AnswerState {
   askedAt: number;
   sources: AnswerSource[];
   searching: boolean;
-}
-
-/** Picks the English or the German text of a pair by the interface language. */
-export type LabelChooser = (en: string, de: string) => string;
-
-export function labelChooser(language: UiLanguage): LabelChooser {
-  return (en, de) => (language === 'de' ? de : en);
 }
 
 export function toAnswerState(record: AnswerRecord): AnswerState {

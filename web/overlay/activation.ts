@@ -1,7 +1,7 @@
 // Push-to-talk activation settings, recording limits and the small text and
 // signal helpers of the recording pipeline. Everything here is pure.
 
-import type { UiLanguage } from '../shell/translations';
+import { chooseText, type UiLanguage } from '../shell/translations';
 
 export type ActivationMode = 'hybrid' | 'hold';
 export type ModifierName = 'ctrl' | 'shift' | 'alt' | 'win';
@@ -151,8 +151,8 @@ export function formatHotkey(accelerator: string | null | undefined, language: U
   return text
     .split('+')
     .map((part) => {
-      if (/^(?:CommandOrControl|Control|Ctrl)$/i.test(part)) return language === 'de' ? 'Strg' : 'Ctrl';
-      if (/^space$/i.test(part)) return language === 'de' ? 'Leertaste' : 'Space';
+      if (/^(?:CommandOrControl|Control|Ctrl)$/i.test(part)) return chooseText(language, 'Ctrl', 'Strg');
+      if (/^space$/i.test(part)) return chooseText(language, 'Space', 'Leertaste');
       const key = /^Key([A-Z])$/.exec(part);
       if (key) return key[1];
       const digit = /^Digit([0-9])$/.exec(part);

@@ -1,7 +1,7 @@
 // The clean-up switches that a feature shortcut or a spoken phrase flips, and the short notice.
 import { defaultFilterSet, filterKeys, type FilterKey, type FilterSet } from '../ai/cleanupPrompt';
 import { readSetting, writeSetting } from '../shell/store';
-import type { UiLanguage } from '../shell/translations';
+import { chooseText, type TextPair, type UiLanguage } from '../shell/translations';
 import type { DictationCore } from './dictationState';
 import { readyStatus } from './dictationState';
 
@@ -33,7 +33,7 @@ export function isFeatureToggleId(value: unknown): value is FeatureToggleId {
 /** The switches a dictation starts from before the stored ones are laid over them. */
 export const overlayDefaultFilters: Readonly<FilterSet> = defaultFilterSet;
 
-export const filterLabels: Readonly<Record<FilterKey, Readonly<Record<UiLanguage, string>>>> = Object.freeze({
+export const filterLabels: Readonly<Record<FilterKey, TextPair>> = Object.freeze({
   remove_fillers: { en: 'Remove fillers', de: 'Füllwörter entfernen' },
   fix_grammar: { en: 'Fix grammar', de: 'Grammatik korrigieren' },
   preserve_code: { en: 'Code casing', de: 'Code-Schreibweise' },
@@ -44,8 +44,9 @@ export const filterLabels: Readonly<Record<FilterKey, Readonly<Record<UiLanguage
 });
 
 export function toggleNoticeText(filter: FilterKey, on: boolean, language: UiLanguage): string {
-  const state = language === 'de' ? (on ? 'an ✓' : 'aus') : on ? 'on ✓' : 'off';
-  return `${filterLabels[filter][language]}: ${state}`;
+  const state = on ? chooseText(language, 'on ✓', 'an ✓') : chooseText(language, 'off', 'aus');
+  const name = filterLabels[filter];
+  return `${chooseText(language, name.en, name.de)}: ${state}`;
 }
 
 function isRecord(value: unknown): value is Record<string, unknown> {

@@ -2,7 +2,7 @@
 // where the content sits inside the transparent window, and the colours that carry meaning.
 import type { CSSProperties } from 'react';
 import { readSetting, type StoreHandle } from '../shell/store';
-import type { UiLanguage } from '../shell/translations';
+import type { TextPair } from '../shell/translations';
 import { limitWarningMs } from './activation';
 import type { OverlaySide } from './placement';
 
@@ -11,7 +11,7 @@ export type OverlayElements = Record<OverlayElementId, boolean>;
 
 export interface OverlayElementInfo {
   id: OverlayElementId;
-  label: Readonly<Record<UiLanguage, string>>;
+  label: TextPair;
 }
 
 /** The box's parts in display order, with the labels the settings page shows. */

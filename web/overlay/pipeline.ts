@@ -13,7 +13,7 @@ import { type DictionaryEntry } from '../ai/vocabulary';
 import { detectQuestion } from '../answers/questionDetection';
 import { normalizeQuestionMode } from '../answers/questionSettings';
 import { readSetting } from '../shell/store';
-import { translateUiText, type UiLanguage } from '../shell/translations';
+import { chooseText, translateUiText, type UiLanguage } from '../shell/translations';
 import { joinTranscripts, packTranscripts, refineGroupChars } from './activation';
 import type { AnswersPort } from './dictationPorts';
 import { failureText, readyStatus, type DictationCore } from './dictationState';
@@ -34,17 +34,6 @@ export const notices = Object.freeze({
   audioInHistory: 'The audio is in History.',
 });
 
-/** Our own words for a 402 answer that brought none; chosen by language where the notice is made. */
-export const paymentRequiredText: Readonly<Record<UiLanguage, string>> = Object.freeze({
-  en: 'The speech-to-text provider asks for payment (HTTP 402).',
-  de: 'Der Spracherkennungs-Anbieter verlangt eine Zahlung (HTTP 402).',
-});
-
-export const clipboardNotice: Readonly<Record<UiLanguage, string>> = Object.freeze({
-  en: 'The window you started in is gone. The text is on the clipboard (Ctrl+V).',
-  de: 'Das Startfenster ist nicht mehr da. Der Text liegt in der Zwischenablage (Strg+V).',
-});
-
 export const noticeMs = Object.freeze({
   discarded: 900,
   noKey: 3500,
@@ -63,7 +52,10 @@ export const paymentMessageMax = 140;
 export function paymentNotice(message: string, language: UiLanguage): string {
   const m = message.replace(/\s+/g, ' ').trim();
   const own = m !== '' && !/^Speech recognition error \d+$/.test(m);
-  let head = own ? m : paymentRequiredText[language];
+  // Our own words for a 402 answer that brought none.
+  let head = own
+    ? m
+    : chooseText(language, 'The speech-to-text provider asks for payment (HTTP 402).', 'Der Spracherkennungs-Anbieter verlangt eine Zahlung (HTTP 402).');
   if (own && m.length > paymentMessageMax) {
     let cut = m.slice(0, paymentMessageMax - 3);
     if (/[\uD800-\uDBFF]$/.test(cut)) cut = cut.slice(0, -1);
@@ -269,7 +261,12 @@ export function createPipeline(core: DictationCore, answers: () => AnswersPort):
 
     if (answer === 'clipboard') {
       await showIfHidden(run);
-      core.flashStatus(clipboardNotice[ports.language()], noticeMs.clipboard);
+      const notice = chooseText(
+        ports.language(),
+        'The window you started in is gone. The text is on the clipboard (Ctrl+V).',
+        'Das Startfenster ist nicht mehr da. Der Text liegt in der Zwischenablage (Strg+V).',
+      );
+      core.flashStatus(notice, noticeMs.clipboard);
       return;
     }
     if (failed > 0) {

@@ -5,7 +5,7 @@ import type { ModelInfo } from '../ai/providers';
 import type { JsonArgs, Unlisten } from '../shell/bridge';
 import type { ListenPageEvent, PageEventName, PageEventPayloads } from '../shell/settingsRegistry';
 import { readSetting, writeSetting, type StoreHandle } from '../shell/store';
-import type { UiLanguage } from '../shell/translations';
+import { chooseText, type UiLanguage } from '../shell/translations';
 import { readyStatus } from './dictationState';
 import { featureToggleIds, type FeatureToggleId } from './dictationToggles';
 import type { HistoryEntry } from './history';
@@ -102,7 +102,7 @@ export async function checkCleanupModel(ports: OverlayStartupPorts, store: Store
 }
 
 export function updateNoticeText(version: string, language: UiLanguage): string {
-  return language === 'de' ? `Update ${version} verfügbar · Einstellungen` : `Update ${version} available · Settings`;
+  return chooseText(language, `Update ${version} available · Settings`, `Update ${version} verfügbar · Einstellungen`);
 }
 
 /** Shows each new version's update notice once, unless the program is a store installation. */

@@ -1,12 +1,12 @@
 // The level animation: one frame of one of ten styles on a 2D canvas, synthetic frames for the
 // settings previews, and the overlay's draw loop that feeds it from the microphone's analyser.
-import type { UiLanguage } from '../shell/translations';
+import type { TextPair } from '../shell/translations';
 
 export type VisualizerStyleId = 'wave' | 'bars' | 'pulse' | 'line' | 'mirror' | 'led' | 'scope' | 'ripple' | 'trail' | 'aurora';
 
 export interface VisualizerStyleInfo {
   id: VisualizerStyleId;
-  name: Readonly<Record<UiLanguage, string>>;
+  name: TextPair;
 }
 
 /** The styles in display order. */

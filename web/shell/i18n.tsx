@@ -5,9 +5,9 @@ import type { Unlisten } from './bridge';
 import { emitPageEvent, listenPageEvent, type EmitPageEvent, type ListenPageEvent } from './settingsRegistry';
 import { readSetting, settingsStore, writeSetting, type StoreHandle } from './store';
 import { translatePage as defaultTranslatePage } from './translatePage';
-import { uiLabels, type UiLanguage } from './translations';
+import { textChooser, uiLabels, type ChooseText, type UiLanguage } from './translations';
 
-export type { UiLanguage } from './translations';
+export { chooseText, textChooser, type ChooseText, type UiLanguage } from './translations';
 
 
 export interface I18nContextValue {
@@ -98,21 +98,10 @@ export function I18nProvider({ children, ports }: { children?: ReactNode; ports?
   return <I18nContext.Provider value={value}>{children}</I18nContext.Provider>;
 }
 
-/**
- * How a page shows a text in the interface language: both texts written where they are used, and
- * the one of the current language chosen. Elements holding texts chosen this way carry
- * translate="no", so the page translator does not work on them a second time.
- */
-export type ChooseText = (en: string, de: string) => string;
-
-export function chooseText(language: UiLanguage, en: string, de: string): string {
-  return language === 'de' ? de : en;
-}
-
-/** The text chooser of the current interface language. */
+/** The text chooser of the current interface language (see TEXTS.md). */
 export function useLabel(): ChooseText {
   const { language } = useI18n();
-  return useMemo(() => (en: string, de: string) => chooseText(language, en, de), [language]);
+  return useMemo(() => textChooser(language), [language]);
 }
 
 export function useI18n(): I18nContextValue {

@@ -1,10 +1,33 @@
-// Interface texts in English and German.
+// Interface texts in English and German; the rule for which to use is in TEXTS.md.
 //
-// `uiLabels` holds keyed labels for components that choose their own text. `uiTranslations` is the
-// fixed English-to-German table of the older English-only texts, used by the page translator and by
-// `translateUiText`. Keys are whole texts as the pages render them, without surrounding whitespace.
+// `chooseText` is the way a page shows a text: both texts at the point of use. `uiLabels` holds the
+// page shell's four keyed labels (`t` of useI18n). `uiTranslations` is the English-to-German table of
+// the English-only texts, used by the page translator and by `translateUiText` (overlay statuses).
+// Keys are whole texts as the pages render them, without surrounding whitespace.
 
 export type UiLanguage = 'de' | 'en';
+
+/**
+ * How a page shows a text in the interface language: both texts written where they are used, and
+ * the one of the current language chosen. Elements holding texts chosen this way carry
+ * translate="no", so the page translator does not work on them a second time (see TEXTS.md).
+ */
+export type ChooseText = (en: string, de: string) => string;
+
+export function chooseText(language: UiLanguage, en: string, de: string): string {
+  return language === 'de' ? de : en;
+}
+
+/** The English and the German text of one entry of a table of texts (style names, switch names ...). */
+export interface TextPair {
+  readonly en: string;
+  readonly de: string;
+}
+
+/** chooseText bound to one language, for a view that is handed its language rather than reading it. */
+export function textChooser(language: UiLanguage): ChooseText {
+  return (en, de) => chooseText(language, en, de);
+}
 
 export const uiLabels: Readonly<Record<UiLanguage, Readonly<Record<string, string>>>> = Object.freeze({
   en: Object.freeze({

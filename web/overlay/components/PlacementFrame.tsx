@@ -1,6 +1,6 @@
 // The frame shown while the user drags the overlay to a free position; "Done" keeps the position.
 import { DRAG_REGION_ATTRIBUTE } from '../../shell/dragRegions';
-import type { UiLanguage } from '../../shell/translations';
+import { chooseText, type UiLanguage } from '../../shell/translations';
 
 export interface PlacementFrameProps {
   language: UiLanguage;
@@ -11,7 +11,6 @@ export interface PlacementFrameProps {
 const drag = { [DRAG_REGION_ATTRIBUTE]: '' };
 
 export function PlacementFrame({ language, onDone }: PlacementFrameProps) {
-  const de = language === 'de';
   return (
     <div
       {...drag}
@@ -26,14 +25,14 @@ export function PlacementFrame({ language, onDone }: PlacementFrameProps) {
         style={{ background: 'rgba(0, 0, 0, 0.85)', outline: '1px solid rgba(34,211,238,0.5)' }}
       >
         <div {...drag} className="whitespace-nowrap text-xs text-cyan-200">
-          {de ? 'Ziehe das Overlay an die gewünschte Stelle.' : 'Drag the overlay where you want it.'}
+          {chooseText(language, 'Drag the overlay where you want it.', 'Ziehe das Overlay an die gewünschte Stelle.')}
         </div>
         <button
           type="button"
           onClick={onDone}
           className="cursor-pointer rounded bg-cyan-500 px-3 py-1 text-sm text-white hover:bg-cyan-400"
         >
-          {de ? 'Fertig' : 'Done'}
+          {chooseText(language, 'Done', 'Fertig')}
         </button>
       </div>
     </div>

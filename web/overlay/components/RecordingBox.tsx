@@ -2,7 +2,7 @@
 import type { ReactNode, Ref } from 'react';
 import type { AppClassification } from '../../ai/apps';
 import { styleName, type StyleSettings } from '../../ai/styles';
-import { translateUiText, type UiLanguage } from '../../shell/translations';
+import { chooseText, translateUiText, type UiLanguage } from '../../shell/translations';
 import { formatElapsed } from '../activation';
 import { boxRows, isWarningDue, overlayColours as colours, recordingBoxStyle, type OverlayElements } from '../looks';
 import { overlayCanvasHeight, overlayCanvasWidth } from '../visualizer';
@@ -47,8 +47,9 @@ export function RecordingBox(props: RecordingBoxProps) {
   const { elements, language, handsFree, elapsedMs, readAlongText, targetApp } = props;
   const rows = boxRows({ elements, handsFree, readAlongText, targetName: targetApp.name, elapsedMs });
   const warning = isWarningDue(handsFree, elapsedMs);
-  const t = (text: string) => translateUiText(text, language);
-  const statusText = t(props.status) + (props.progress !== '' ? ` ${props.progress}` : '');
+  // The overlay's texts are held in English and shown through the translator's table.
+  const overlayText = (text: string) => translateUiText(text, language);
+  const statusText = overlayText(props.status) + (props.progress !== '' ? ` ${props.progress}` : '');
 
   return (
     <div ref={props.boxRef} style={recordingBoxStyle(elements.frame, handsFree, props.opacity)} data-overlay="box">
@@ -81,7 +82,7 @@ export function RecordingBox(props: RecordingBoxProps) {
           )}
           {rows.hints && (
             <div className="text-[10px] leading-tight" style={{ color: colours.grey }} data-overlay="hints">
-              <KeyCap>{props.hotkeyLabel}</KeyCap> {t('to stop')} · <KeyCap>Esc</KeyCap> {t('to discard')}
+              <KeyCap>{props.hotkeyLabel}</KeyCap> {overlayText('to stop')} · <KeyCap>Esc</KeyCap> {overlayText('to discard')}
             </div>
           )}
           {rows.readAlong && (
@@ -100,7 +101,7 @@ export function RecordingBox(props: RecordingBoxProps) {
               style={{ color: colours.grey }}
               data-overlay="target"
             >
-              → {targetApp.name} · {language === 'de' ? 'Stil' : 'Style'}:{' '}
+              → {targetApp.name} · {chooseText(language, 'Style', 'Stil')}:{' '}
               <span style={{ color: targetApp.category === 'other' ? colours.lightGrey : colours.lightCyan }}>
                 {styleName(targetApp.category, props.styleSettings, language)}
               </span>
@@ -108,7 +109,7 @@ export function RecordingBox(props: RecordingBoxProps) {
           )}
           {rows.warning && (
             <div className="text-[10px] leading-tight" style={{ color: colours.amber }} data-overlay="warning">
-              {t('Auto-stop in under a minute')}
+              {overlayText('Auto-stop in under a minute')}
             </div>
           )}
         </div>
