@@ -50,6 +50,14 @@ describe('readApiKey', () => {
     expect(await readApiKey(memoryStore({ 'openai-api-key': 'sk-x' }), 'openai', ring.invoke)).toBe('sk-x');
   });
 
+  it('asks only the keyring for an id outside the six providers: no installation kept a plain copy of it', async () => {
+    const ring = fakeKeyring({ 'mistral-api-key': 'm-ring' });
+    const store = memoryStore({ 'mistral-api-key': 'm-plain' });
+    expect(await readApiKey(store, 'mistral', ring.invoke)).toBe('m-ring');
+    expect(await readApiKey(store, 'other', ring.invoke)).toBe('');
+    expect(store.log).toEqual([]);
+  });
+
   it('passes a failing settings store on', async () => {
     const store = memoryStore();
     store.get = () => Promise.reject(new Error('settings unreadable'));

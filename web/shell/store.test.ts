@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { openStore, readSetting, writeSetting } from './store';
+import { deleteSetting, openStore, readSetting, setSetting, writeSetting } from './store';
 import { pageBridge, standIn } from './testing/harness';
 
 describe('store handles', () => {
@@ -71,6 +71,18 @@ describe('settings values', () => {
     expect(written).toEqual({ value: 'de' });
     expect(hub.calls.slice(1).map((c) => c.name)).toEqual(['plugin:store|set', 'plugin:store|save']);
     expect(hub.disk.get('settings.json')).toEqual({ 'app-language': { value: 'de' } });
+  });
+
+  it('are set whole as {value} without saving, and removed without saving, until the caller saves', async () => {
+    const hub = standIn({ disk: { 'settings.json': { 'groq-api-key': { value: 'gsk_old' } } } });
+    const store = openStore('settings.json', () => pageBridge(hub, 'main'));
+    expect(await setSetting(store, 'selected-model', 'm1')).toEqual({ value: 'm1' });
+    expect(await deleteSetting(store, 'groq-api-key')).toBe(true);
+    expect(await deleteSetting(store, 'openai-api-key')).toBe(false);
+    expect(await readSetting(store, 'selected-model')).toBe('m1');
+    expect(hub.disk.get('settings.json')).toEqual({ 'groq-api-key': { value: 'gsk_old' } });
+    await store.save();
+    expect(hub.disk.get('settings.json')).toEqual({ 'selected-model': { value: 'm1' } });
   });
 
   it('a failed save rejects the writer', async () => {
