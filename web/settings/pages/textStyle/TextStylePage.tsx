@@ -1,7 +1,6 @@
 // The Text & style page: the global filter preset and switches with their preview, the question
 // settings, the output language and, at its foot, the app-specific writing styles.
-import type { AiFilterSettings, FilterKey, FilterSet } from '../../../ai/cleanupPrompt';
-import { defaultFilterSet } from '../../../ai/cleanupPrompt';
+import type { AiFilterSettings, FilterKey } from '../../../ai/cleanupPrompt';
 import type { OutputLanguage } from '../../../ai/styles';
 import type { QuestionModeSettings } from '../../../answers/questionSettings';
 import { HelpHint } from '../../../help/HelpHint';
@@ -11,7 +10,7 @@ import { CollapsibleSection } from '../../CollapsibleSection';
 import { sectionDefaults, type SectionId } from '../../sections';
 import { AppStyleSettings } from './appStyles/AppStyleSettings';
 import { previewFilters, previewSamples } from './preview';
-import { shownPreset } from './presets';
+import { shownPreset, shownSwitches } from './presets';
 import { QuestionCard } from './QuestionCard';
 import { Card, CardTitle, CheckRow, Hint, PageHeading, selectClass } from './ui';
 
@@ -54,16 +53,11 @@ const ruleSwitches: ReadonlyArray<readonly [FilterKey, string, string, string]> 
   ],
 ];
 
-/** The switches as shown: a stored record missing a switch shows that switch's default. */
-export function shownSwitches(filters: AiFilterSettings): FilterSet {
-  return { ...defaultFilterSet, ...(filters?.custom ?? {}) };
-}
 
 export function TextStylePage(props: TextStylePageProps) {
   const { appLanguage, label, filters, handlePresetChange, handleFilterToggle, targetLanguage, handleLanguageChange, setActiveTab } = props;
   const switches = shownSwitches(filters);
   const toggle = (key: FilterKey) => () => void handleFilterToggle(key);
-  const sample = previewSamples[appLanguage === 'de' ? 'de' : 'en'];
 
   return (
     <div className="flex flex-col gap-5">
@@ -175,7 +169,7 @@ export function TextStylePage(props: TextStylePageProps) {
           <div className="flex flex-col gap-1">
             <span className="text-xs font-medium uppercase tracking-wide text-slate-500">Raw STT Input:</span>
             <p translate="no" data-preview="raw" className="whitespace-pre-wrap rounded-md bg-slate-950 p-3 text-sm italic text-slate-400">
-              {appLanguage === 'de' ? `„${sample}“` : `"${sample}"`}
+              {label(`"${previewSamples.en}"`, `„${previewSamples.de}“`)}
             </p>
           </div>
           <div className="flex flex-col gap-1">

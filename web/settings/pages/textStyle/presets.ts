@@ -1,5 +1,5 @@
 // The global filter presets: which switches each named preset sets.
-import type { AiFilterSettings, FilterKey, FilterPreset, FilterSet } from '../../../ai/cleanupPrompt';
+import { defaultFilterSet, type AiFilterSettings, type FilterKey, type FilterPreset, type FilterSet } from '../../../ai/cleanupPrompt';
 
 type PresetSwitches = Omit<FilterSet, 'auto_enter'>;
 
@@ -27,4 +27,9 @@ export function toggleFilter(filters: AiFilterSettings, key: FilterKey): AiFilte
 /** The preset the select shows: a stored preset it does not offer (an old "formal") shows as "default". */
 export function shownPreset(preset: unknown): FilterPreset {
   return preset === 'casual' || preset === 'developer' || preset === 'custom' ? preset : 'default';
+}
+
+/** The switches as shown: a stored record missing a switch shows that switch's default. */
+export function shownSwitches(filters: AiFilterSettings): FilterSet {
+  return { ...defaultFilterSet, ...(filters?.custom ?? {}) };
 }

@@ -1,9 +1,9 @@
 // The filter preview: what the current switches do to one messy spoken sentence. A fixed
 // imitation of the clean-up, so the user sees the effect of a switch without asking a model.
 import type { FilterSet } from '../../../ai/cleanupPrompt';
-import type { UiLanguage } from '../../../shell/translations';
+import type { TextPair } from '../../../shell/translations';
 
-export const previewSamples: Readonly<Record<UiLanguage, string>> = Object.freeze({
+export const previewSamples: TextPair = Object.freeze({
   en: 'uhm hey also, i need to check if the user id is valid... first ask the database, second return the result.',
   de: 'ähm hey also, ich muss prüfen ob die user id gültig ist... erstens die datenbank fragen, zweitens das ergebnis zurückgeben.',
 });
