@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <future>
 #include <thread>
 
 #include "test_app.h"
+#include "tests/common/lock_probe.h"
 
 namespace sv::hotkeys {
 namespace {
@@ -153,8 +153,7 @@ TEST_F(Shortcuts, TheMappingLockIsNeverHeldWhileTheServiceIsCalled) {
   service.onCall = [&](const std::string& call) {
     // Another thread must be able to take the lock now; a held lock shows as a wait that
     // does not end.
-    auto probe = std::async(std::launch::async, [&] { return mapping->size(); });
-    if (probe.wait_for(std::chrono::seconds(10)) != std::future_status::ready) heldDuring.push_back(call);
+    if (!svtest::lockFreeOnAnotherThread([m = mapping] { (void)m->size(); })) heldDuring.push_back(call);
   };
   ASSERT_TRUE(update_hotkey(app, *mapping, "F8").ok());
   ASSERT_TRUE(update_hotkey(app, *mapping, "F9").ok());

@@ -1,9 +1,8 @@
 #include <gtest/gtest.h>
 
-#include <future>
-
 #include "../hotkeys/test_app.h"
 #include "overlay/overlay.h"
+#include "tests/common/lock_probe.h"
 
 namespace sv::overlay {
 namespace {
@@ -217,8 +216,7 @@ TEST_F(PlacementFailures, FreeRecordsThePointAndTheMonitorUnderIt) {
 // Whether another thread can take the placement's lock now; a held lock shows as a wait that
 // does not end.
 bool placementLockFree() {
-  auto probe = std::async(std::launch::async, [] { return LAST_PLACEMENT.get(); });
-  return probe.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+  return svtest::lockFreeOnAnotherThread([] { (void)LAST_PLACEMENT.get(); });
 }
 
 TEST_F(PlacementFailures, NoWindowOrMonitorCallRunsUnderThePlacementLock) {
