@@ -6,17 +6,6 @@
 #include "config/semver.h"
 #include "config/url.h"
 
-// Defaults when the build gives no value (-DSOTTOVOX_UPDATE_ENDPOINT=... / -DSOTTOVOX_UPDATER_PUBKEY=...).
-#ifndef SOTTOVOX_UPDATE_ENDPOINT
-#define SOTTOVOX_UPDATE_ENDPOINT "https://updates.sottovox.app/latest.json"
-#endif
-#ifndef SOTTOVOX_UPDATER_PUBKEY
-// minisign public key 550242D92637E017 of the release signing key.
-#define SOTTOVOX_UPDATER_PUBKEY                                                                  \
-  "dW50cnVzdGVkIGNvbW1lbnQ6IG1pbmlzaWduIHB1YmxpYyBrZXk6IDU1MDI0MkQ5MjYzN0UwMTcKUldRWDREY20yVUlD" \
-  "VlYzR2FZQjVPeEIzOVlrS2lBYk9hbm1EcjYyczRCYmlJdmptdERiRGE5cHYK"
-#endif
-
 namespace sv::config {
 
 const CompiledSettings& compiledSettings() {
@@ -101,7 +90,8 @@ ApplicationContext buildContext(const CompiledSettings& settings,
   ctx.iconFiles = {"icons/32x32.png", "icons/128x128.png", "icons/128x128@2x.png", "icons/icon.icns",
                    "icons/icon.ico"};
 
-  ctx.updater.endpoints = {settings.updateEndpoint};
+  // A build without an update address has no update channel: no endpoint at all.
+  if (!settings.updateEndpoint.empty()) ctx.updater.endpoints = {settings.updateEndpoint};
   ctx.updater.pubkey = settings.updaterPubkey;
   ctx.updater.windowsInstallMode = "passive";
   ctx.pluginSettings = nlohmann::json::object();

@@ -302,17 +302,20 @@ describe('announceUpdate', () => {
     expect(f.log).not.toContain('hide');
   });
 
+  const noChannel = 'This build has no update channel: it was built without an update address and key.';
   it.each([
-    ['a store installation does not check at all', { store: true, value: { version: '9.9.9' } }, false],
-    ['no update', { store: false, value: null }, true],
-    ['the check fails', { store: false, value: new Error('offline') }, true],
-  ])('%s', async (_name, update, checked) => {
+    ['a store installation does not check at all', { store: true, value: { version: '9.9.9' } }, false, []],
+    ['no update', { store: false, value: null }, true, []],
+    ['the check fails', { store: false, value: new Error('offline') }, true, [['warn', 'Update check skipped:', new Error('offline')]]],
+    ['a build without an update channel', { store: false, value: new Error(noChannel) }, true, [['warn', 'Update check skipped:', new Error(noChannel)]]],
+  ])('%s', async (_name, update, checked, consoleLines) => {
     const f = fixture();
     Object.assign(f.update, update);
     await announceUpdate(f.ports, f.store);
     expect(f.log.includes('checkForUpdate')).toBe(checked);
     expect(f.status).toEqual([]);
     expect(f.log).not.toContain('show');
+    expect(f.consoleLines).toEqual(consoleLines);
   });
 
   it('nothing shows while a dictation is busy', async () => {

@@ -175,21 +175,17 @@ void installUpdaterService(QtApp& app) {
   state->network = new QNetworkAccessManager(qApp);
 
   app.addService("plugin:updater|check", [state](QtApp& a, Invocation call) {
-    const auto& endpoints = a.context().updater.endpoints;
-    if (endpoints.empty()) return answer(call, Status(Error{"no update endpoint is configured"}));
-    if (auto allowed = services::checkTransport(endpoints.front(), SOTTOVOX_TEST_BUILD); !allowed)
-      return answer(call, Status(Error{"Update check failed: " + allowed.error()}));
-    fetch(state->network, endpoints.front(), {},
-          [&a, state, call = std::move(call)](Result<std::string> body, int status) {
-            if (!body) return answer(call, Status(Error{"Update check failed: " + body.error()}));
-            if (status == 204) return call.respond(true, json(nullptr));
-            auto update = services::evaluateRelease(*body, a.context().version, services::updateTarget());
-            if (!update) return answer(call, Status(Error{"Update check failed: " + update.error()}));
-            if (!update->has_value()) return call.respond(true, json(nullptr));
-            const uint64_t id = ++state->nextId;
-            state->found[id] = std::move(**update);
-            call.respond(true, services::updateAnswer(state->found[id], id));
-          });
+    const services::UpdateChannel channel{a.context().updater.endpoints, a.context().updater.pubkey,
+                                          a.context().version, SOTTOVOX_TEST_BUILD};
+    const auto fetchDocument = [state](const std::string& url, auto done) { fetch(state->network, url, {}, done); };
+    services::checkForUpdate(channel, fetchDocument,
+                             [state, call = std::move(call)](Result<std::optional<services::UpdateInfo>> update) {
+                               if (!update) return answer(call, Status(Error{update.error()}));
+                               if (!update->has_value()) return call.respond(true, json(nullptr));
+                               const uint64_t id = ++state->nextId;
+                               state->found[id] = std::move(**update);
+                               call.respond(true, services::updateAnswer(state->found[id], id));
+                             });
   });
   app.addService("plugin:updater|download",
                  [state](QtApp& a, Invocation call) { download(a, state, std::move(call), {}); });

@@ -172,6 +172,22 @@ Result<std::optional<UpdateInfo>> evaluateRelease(std::string_view document, std
   return std::optional<UpdateInfo>(std::move(info));
 }
 
+void checkForUpdate(const UpdateChannel& channel, const FetchDocument& fetch,
+                    std::function<void(Result<std::optional<UpdateInfo>>)> done) {
+  const std::string endpoint = channel.endpoints.empty() ? std::string() : channel.endpoints.front();
+  if (endpoint.empty() || channel.pubkey.empty()) return done(error(std::string(kNoUpdateChannel)));
+  if (auto key = parsePublicKey(channel.pubkey); !key) return done(error("Update check failed: " + key.error()));
+  if (auto allowed = checkTransport(endpoint, channel.loopbackHttp); !allowed)
+    return done(error("Update check failed: " + allowed.error()));
+  fetch(endpoint, [version = channel.currentVersion, done = std::move(done)](Result<std::string> body, int status) {
+    if (!body) return done(error("Update check failed: " + body.error()));
+    if (status == 204) return done(std::optional<UpdateInfo>());
+    auto update = evaluateRelease(*body, version, updateTarget());
+    if (!update) return done(error("Update check failed: " + update.error()));
+    done(std::move(update));
+  });
+}
+
 nlohmann::json updateAnswer(const UpdateInfo& update, uint64_t id) {
   const auto changelog = update.raw.find("changelog");
   return {

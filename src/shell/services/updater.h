@@ -5,10 +5,12 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/result.h"
 
@@ -52,6 +54,28 @@ struct UpdateInfo {
 // it is equal or older; an error when the document is not usable.
 Result<std::optional<UpdateInfo>> evaluateRelease(std::string_view document, std::string_view currentVersion,
                                                   std::string_view target);
+
+// The answer of a check in a build that was given no update address or no key.
+inline constexpr std::string_view kNoUpdateChannel =
+    "This build has no update channel: it was built without an update address and key.";
+
+// Where a check looks: the build's update addresses (the first is used) and its key.
+struct UpdateChannel {
+  std::vector<std::string> endpoints;
+  std::string pubkey;
+  std::string currentVersion;
+  bool loopbackHttp = false;  // the test build's loopback update service
+};
+
+// Fetches a release document: `done` gets the body, or the error text, and the HTTP status.
+using FetchDocument =
+    std::function<void(const std::string& url, std::function<void(Result<std::string> body, int status)> done)>;
+
+// Looks for an update on the channel: `done` gets the update, nothing when the installed version
+// is current, or the error text. Without an address or a key it fails with kNoUpdateChannel,
+// and nothing is fetched; an update that no key of this build could install is never offered.
+void checkForUpdate(const UpdateChannel& channel, const FetchDocument& fetch,
+                    std::function<void(Result<std::optional<UpdateInfo>>)> done);
 
 // What the pages receive for an update found by a check.
 nlohmann::json updateAnswer(const UpdateInfo& update, uint64_t id);

@@ -113,6 +113,12 @@ TEST(GeneratedContext, UpdaterSettings) {
   const auto& updater = ctx.pluginSettings.at("updater");
   EXPECT_EQ(updater.size(), 3u);
   EXPECT_EQ(updater.at("windows"), nlohmann::json({{"installMode", "passive"}}));
+  if (std::string_view(SOTTOVOX_UPDATE_ENDPOINT).empty()) {
+    EXPECT_FALSE(SOTTOVOX_TEST_BUILD) << "the test build always has its loopback update channel";
+    EXPECT_EQ(updater.at("endpoints"), nlohmann::json::array());
+    EXPECT_EQ(updater.at("pubkey"), "");
+    return;
+  }
   ASSERT_EQ(updater.at("endpoints").size(), 1u);
   std::string endpoint = updater.at("endpoints")[0];
   EXPECT_EQ(endpoint, ctx.updater.endpoints.at(0));
@@ -137,6 +143,17 @@ TEST(GeneratedContext, UpdaterSettings) {
   std::string key = base64Decode(file.substr(57, 56));
   ASSERT_EQ(key.size(), 42u);
   EXPECT_EQ(key.substr(0, 2), "Ed");
+}
+
+TEST(GeneratedContext, ABuildWithoutAnUpdateAddressHasNoEndpoint) {
+  CompiledSettings none = compiledSettings();
+  none.updateEndpoint = "";
+  none.updaterPubkey = "";
+  ApplicationContext ctx = buildContext(none, nullptr);
+  EXPECT_TRUE(ctx.updater.endpoints.empty());
+  EXPECT_EQ(ctx.updater.pubkey, "");
+  EXPECT_EQ(ctx.pluginSettings.at("updater"),
+            nlohmann::json::parse(R"({"endpoints": [], "pubkey": "", "windows": {"installMode": "passive"}})"));
 }
 
 TEST(GeneratedContext, SameOnEveryStartWhateverTheEnvironment) {

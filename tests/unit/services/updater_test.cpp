@@ -87,9 +87,82 @@ TEST(Transport, OnlyHttpsExceptLoopbackInTheTestBuild) {
 
 TEST(PublicKey, TheCompiledInKeyHasTheMinisignForm) {
   const std::string key = config::compiledSettings().updaterPubkey;
+  if (key.empty()) {  // a build without an update channel has neither key nor address
+    EXPECT_EQ(config::compiledSettings().updateEndpoint, "");
+    return;
+  }
   EXPECT_EQ(key.size(), 152u);
   EXPECT_TRUE(parsePublicKey(key)) << parsePublicKey(key).error();
   EXPECT_FALSE(parsePublicKey("bm90IGEga2V5"));
+}
+
+// A check of the updater service against a recording stand-in for the network.
+class UpdateCheck : public ::testing::Test {
+ protected:
+  Result<std::optional<UpdateInfo>> check(const UpdateChannel& channel) {
+    std::optional<Result<std::optional<UpdateInfo>>> answer;
+    checkForUpdate(
+        channel,
+        [this](const std::string& url, auto done) {
+          fetched.push_back(url);
+          done(body, status);
+        },
+        [&](Result<std::optional<UpdateInfo>> result) { answer = std::move(result); });
+    if (!answer) ADD_FAILURE() << "the check did not answer";
+    return answer ? std::move(*answer) : Result<std::optional<UpdateInfo>>(error("no answer"));
+  }
+  TestSigner signer;
+  std::vector<std::string> fetched;
+  Result<std::string> body = document("1.16.0");
+  int status = 200;
+};
+
+TEST_F(UpdateCheck, ABuildWithoutUpdateChannelFailsAtOnceWithoutAnyRequest) {
+  const std::string key = signer.publicKey();
+  const UpdateChannel channels[] = {
+      {{}, "", "1.15.8", false},
+      {{}, key, "1.15.8", false},
+      {{""}, key, "1.15.8", true},
+      {{"https://u.example/latest.json"}, "", "1.15.8", false},
+  };
+  for (const UpdateChannel& channel : channels) {
+    auto found = check(channel);
+    ASSERT_FALSE(found);
+    EXPECT_EQ(found.error(), "This build has no update channel: it was built without an update address and key.");
+  }
+  EXPECT_TRUE(fetched.empty());
+}
+
+TEST_F(UpdateCheck, RefusalsBeforeTheRequest) {
+  auto plain = check({{"http://u.example/latest.json"}, signer.publicKey(), "1.15.8", false});
+  ASSERT_FALSE(plain);
+  EXPECT_EQ(plain.error(), "Update check failed: the update address must use HTTPS: http://u.example/latest.json");
+  auto badKey = check({{"https://u.example/latest.json"}, "bm90IGEga2V5", "1.15.8", false});
+  ASSERT_FALSE(badKey);
+  EXPECT_EQ(badKey.error(), "Update check failed: the update key is not a minisign public key");
+  EXPECT_TRUE(fetched.empty());
+}
+
+TEST_F(UpdateCheck, AChannelFetchesItsFirstAddress) {
+  const UpdateChannel channel{{"https://u.example/latest.json", "https://v.example/latest.json"},
+                              signer.publicKey(), "1.15.8", false};
+  auto found = check(channel);
+  ASSERT_TRUE(found) << found.error();
+  ASSERT_TRUE(found->has_value());
+  EXPECT_EQ((*found)->version, "1.16.0");
+  EXPECT_EQ(fetched, std::vector<std::string>{"https://u.example/latest.json"});
+
+  status = 204;
+  body = std::string();
+  found = check(channel);
+  ASSERT_TRUE(found) << found.error();
+  EXPECT_FALSE(found->has_value());
+
+  status = 0;
+  body = error("Connection refused");
+  found = check(channel);
+  ASSERT_FALSE(found);
+  EXPECT_EQ(found.error(), "Update check failed: Connection refused");
 }
 
 class Install : public ::testing::Test {
