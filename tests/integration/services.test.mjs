@@ -80,6 +80,20 @@ describe('shell services', () => {
     assert.deepEqual(refused, { ok: false, value: `forbidden path: ${fs.realpathSync(DATA)}/../x` });
   });
 
+  it('keeps the web engine\'s own files outside the data folder, where no page reaches them', async () => {
+    const profile = path.join(process.env.XDG_STATE_HOME, IDENTIFIER, 'QtWebEngine', 'default');
+    await waitFor('the engine\'s profile in the state folder', async () => fs.existsSync(profile) && fs.readdirSync(profile).length > 0);
+    assert.ok(fs.existsSync(path.join(process.env.XDG_CACHE_HOME, IDENTIFIER, 'QtWebEngine', 'default')), 'the cache');
+    assert.deepEqual(fs.readdirSync(DATA).filter((name) => /webengine|prefs/i.test(name)), []);
+    const absolute = path.join(fs.realpathSync(profile), fs.readdirSync(profile)[0]);
+    const fromData = path.relative(fs.realpathSync(DATA), absolute);
+    for (const pagePath of [absolute, fromData, `$APPLOCALDATA/${fromData}`]) {
+      const refused = await call('settings', 'plugin:fs|exists', { path: pagePath });
+      assert.equal(refused.ok, false, pagePath);
+      assert.match(refused.value, /^forbidden path: /);
+    }
+  });
+
   it('refuses what no grant names and says what the shell does not provide', async () => {
     assert.deepEqual(await call('settings', 'plugin:window|set_focus', {}), {
       ok: false,

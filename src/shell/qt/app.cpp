@@ -24,6 +24,7 @@
 #include "shell/qt/access.h"
 #include "shell/qt/bridge.h"
 #include "shell/qt/pages.h"
+#include "shell/qt/services_common.h"
 #include "shell/qt/x11_state.h"
 
 namespace sv::shell::qt {
@@ -429,8 +430,7 @@ QtApp::QtApp(config::ApplicationContext context, platform::Platform platform,
 QtApp::~QtApp() = default;
 
 Status QtApp::createWindows() {
-  // A named profile keeps the pages' browsing data between runs, in the program's own folder.
-  profile_ = new QWebEngineProfile(QStringLiteral("default"), qApp);
+  profile_ = createEngineProfile(context_.identifier, qApp);
   scheme_ = new PageSchemeHandler(context_.pages, profile_);
   profile_->installUrlSchemeHandler(kScheme, scheme_);
   const QIcon icon = context_.defaultWindowIcon ? iconOf(*context_.defaultWindowIcon) : QIcon();

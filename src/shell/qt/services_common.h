@@ -8,6 +8,8 @@
 #include "shell/qt/app.h"
 #include "shell/shell.h"
 
+class QObject;
+class QWebEngineProfile;
 class QWidget;
 
 namespace sv::shell::qt {
@@ -28,6 +30,10 @@ Result<json> nullAnswer(const Status& status);
 
 // The window that made the call.
 ShellView* viewOf(const std::string& label);
+
+// The web engine's profile, with its files outside the local data folder that the file service
+// may reach (in memory when no such folder can be found).
+QWebEngineProfile* createEngineProfile(const std::string& identifier, QObject* parent);
 
 // Registration of each service's commands (one file each).
 void installStoreService(QtApp& app);
