@@ -25,6 +25,8 @@ PACKAGES=(
   xterm rxvt-unicode lxterminal
   # Speech and audio for the microphone tests, and the browser of the page tests
   espeak-ng sox chromium
+  # The Windows build and its tier: the mingw-w64 cross compiler, GoogleTest's sources, Wine
+  g++-mingw-w64-x86-64-posix googletest wine wine64
 )
 
 as_root() {

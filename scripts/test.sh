@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Sets up, builds (test build, in build-test/) and runs every test: the program code against the
 # fakes, the X11 and Secret Service layers in a private session, the pages (Vitest, the page
-# build, the browser tests) and the integration tests on the real program.
+# build, the browser tests), the Windows layer under Wine (build-win32/) and the integration
+# tests on the real program.
 set -uo pipefail
 
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -41,6 +42,8 @@ fi
 # The pages in the program's own engine (Qt WebEngine's Chromium 102), not only in Debian's Chromium.
 step "pages in the program's engine" env QTWEBENGINE_DISABLE_SANDBOX=1 "$ROOT/scripts/with-session.sh" \
   node "$ROOT/web/e2e/qt-pages.mjs" "$BUILD/sottovox"
+# The Windows layer, cross-built with mingw-w64 and run under Wine in a session of its own.
+step "Windows layer under Wine" "$ROOT/scripts/test-windows.sh"
 if has_tests integration; then
   # Each test runs the whole program with its web engine; more at once starve each other.
   step "integration tests" ctest --test-dir "$BUILD" -L integration --output-on-failure -j4
