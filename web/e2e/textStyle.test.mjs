@@ -58,3 +58,45 @@ describe('the Text & style page', () => {
     });
   }
 });
+
+const appTexts = {
+  en: { add: '+ Add app', entry: 'Thunderbird · Email', style: 'Style for Thunderbird', remove: 'Delete', question: 'Delete “Support”? 1 assignment(s) using it switch to Neutral.' },
+  de: { add: '+ Programm zuordnen', entry: 'Thunderbird · E-Mail', style: 'Stil für Thunderbird', remove: 'Löschen', question: '„Support“ löschen? 1 Zuordnung(en) damit werden Neutral.' },
+};
+
+describe('the app-specific styles', () => {
+  for (const language of ['en', 'de']) {
+    it(`in ${language === 'de' ? 'German' : 'English'}: a built-in app picked by its Linux name keeps its built-in style; deleting a style asks first`, async () => {
+      const t = appTexts[language];
+      const styles = { edits: {}, added: [{ id: 'custom-s', name: 'Support', guidance: 'Formal.' }], options: {} };
+      const { page, context, problems } = await openSettingsSection(env.chrome.browser, env.server.origin, 'filters', {
+        stored: { 'app-language': language, styles, 'app-styles': [{ key: 'site:jira', name: 'Jira', category: 'custom-s' }] },
+        commands: { open_apps: [{ exe: 'thunderbird', title: 'Inbox - Mozilla Thunderbird', hwnd: 4194307 }] },
+      });
+      await page.click(`button:text-is("${t.add}")`);
+      await page.click(`[data-picker-entry="thunderbird"]:has-text("${t.entry}")`);
+      await page.waitForSelector(`select[aria-label="${t.style}"]`);
+      assert.equal(await page.$eval(`select[aria-label="${t.style}"]`, (s) => s.value), 'email');
+      assert.deepEqual(await storedValue(page, 'app-styles'), [
+        { key: 'exe:thunderbird', name: 'Thunderbird', category: 'email' },
+        { key: 'site:jira', name: 'Jira', category: 'custom-s' },
+      ]);
+
+      const asked = [];
+      page.on('dialog', (dialog) => {
+        asked.push([dialog.type(), dialog.message()]);
+        void dialog.accept();
+      });
+      await page.click('[data-style="custom-s"] > button');
+      await page.click(`[data-style="custom-s"] button:text-is("${t.remove}")`);
+      await page.waitForSelector('[data-style="custom-s"]', { state: 'detached' });
+      assert.deepEqual(asked, [['confirm', t.question]]);
+      assert.deepEqual((await storedValue(page, 'app-styles'))[1], { key: 'site:jira', name: 'Jira', category: 'other' });
+      // The user's names are left alone by the page translator.
+      assert.equal(await page.$eval('[data-assignment="site:jira"]', (e) => e.closest('[translate="no"]') !== null), true);
+      await page.locator('[data-block="app-styles"]').screenshot({ path: `/tmp/sv-e2e-appStyles-${language}.png` });
+      assert.deepEqual(problems, []);
+      await context.close();
+    });
+  }
+});

@@ -90,3 +90,5 @@ export function Switch({ on, label, onClick }: { on: boolean; label: string; onC
     </button>
   );
 }
+
+export const badgeClass = 'rounded bg-slate-800 px-1.5 py-0.5 text-[10px] uppercase tracking-wide text-slate-300';
