@@ -132,6 +132,22 @@ TEST_F(Win32HotkeysTest, CombinationOfAnotherProgramIsRefusedWithTheServiceText)
   EXPECT_TRUE(hotkeys->registerHotkey(parsed("Ctrl+Shift+F9")).ok());
 }
 
+// Key names are positions: on a German keyboard "KeyZ" is the key labelled Y. The tier's second
+// pass switches the display to a German layout before Wine starts; elsewhere this is skipped.
+TEST_F(Win32HotkeysTest, KeyNamesArePositionsOnAGermanLayout) {
+  if (MapVirtualKeyW(0x2C, MAPVK_VSC_TO_VK) != 'Y') GTEST_SKIP() << "the keyboard layout is not German";
+  const Hotkey z = parsed("KeyZ");
+  ASSERT_TRUE(hotkeys->registerHotkey(z).ok());
+  ASSERT_EQ(pressKeys("down:0x5A up:0x5A"), 0);  // labelled Z: the position of KeyY
+  EXPECT_TRUE(delivered(1, 1s).empty());
+  ASSERT_EQ(pressKeys("down:0x59 sleep:100 up:0x59"), 0);  // labelled Y: the position of KeyZ
+  const std::vector<Delivery> got = delivered(2);
+  ASSERT_EQ(got.size(), 2u);
+  EXPECT_EQ(got[0].id, z.id);
+  EXPECT_EQ(got[0].state, ShortcutState::Pressed);
+  EXPECT_EQ(got[1].state, ShortcutState::Released);
+}
+
 // The modifier query reads the keyboard's asynchronous state, whichever program pressed the key.
 class Win32Modifiers : public ::testing::Test {
  protected:
