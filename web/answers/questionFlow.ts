@@ -1,7 +1,6 @@
 // The question hand-off of the overlay page: a detected question is answered in the overlay's
 // answer panel or in the answer window, and the panel is opened, updated, copied from and closed.
 // The overlay page owns the status text and the busy flag; it hands them in as ports.
-import { emitPageEvent, type EmitPageEvent, type PageEventName, type PageEventPayloads, type StoredKey } from '../shell/settingsRegistry';
 import { useSyncExternalStore } from 'react';
 import { errorText } from '../ai/http';
 import { readApiKey } from '../ai/keys';
@@ -10,6 +9,13 @@ import { fetchAnswer, type AnswerRequest, type WebAnswer } from '../ai/webAnswer
 import { invokeCommand } from '../shell/bridge';
 import { logDiagnostic } from '../shell/diagnostics';
 import { clipboard, localFiles } from '../shell/services';
+import {
+  emitPageEvent,
+  type EmitPageEvent,
+  type PageEventName,
+  type PageEventPayloads,
+  type StoredKey,
+} from '../shell/settingsRegistry';
 import { currentWindow } from '../shell/window';
 import { defaultServiceConfig, type ServiceTimeouts } from '../ai/serviceConfig';
 import type { DiagnosticInput } from '../shell/diagnostics';

@@ -2,8 +2,8 @@
 // handling, the recording and the processing share, and the closing notice.
 import type { AppClassification } from '../ai/apps';
 import { emptyStyles, type StyleSettings } from '../ai/styles';
-import { activationDefaults, type ActivationSettings, type ModifierName } from './activation';
 import type { PageEventName, PageEventPayloads } from '../shell/settingsRegistry';
+import { activationDefaults, type ActivationSettings, type ModifierName } from './activation';
 import type { DictationPorts } from './dictationPorts';
 
 export type RecordingKeyState = 'idle' | 'holding' | 'deciding' | 'handsfree' | 'stopping';

@@ -9,7 +9,7 @@ import { readApiKey } from '../ai/keys';
 import { getProviderModel, getSelectedProvider } from '../ai/providers';
 import { expandSnippets, type VoiceSnippet } from '../ai/snippets';
 import { applyStyleOptions, styleGuidance, styleOptionsFor } from '../ai/styles';
-import { type DictionaryEntry } from '../ai/vocabulary';
+import type { DictionaryEntry } from '../ai/vocabulary';
 import { detectQuestion } from '../answers/questionDetection';
 import { normalizeQuestionMode } from '../answers/questionSettings';
 import { readSetting } from '../shell/store';
@@ -55,7 +55,11 @@ export function paymentNotice(message: string, language: UiLanguage): string {
   // Our own words for a 402 answer that brought none.
   let head = own
     ? m
-    : chooseText(language, 'The speech-to-text provider asks for payment (HTTP 402).', 'Der Spracherkennungs-Anbieter verlangt eine Zahlung (HTTP 402).');
+    : chooseText(
+        language,
+        'The speech-to-text provider asks for payment (HTTP 402).',
+        'Der Spracherkennungs-Anbieter verlangt eine Zahlung (HTTP 402).',
+      );
   if (own && m.length > paymentMessageMax) {
     let cut = m.slice(0, paymentMessageMax - 3);
     if (/[\uD800-\uDBFF]$/.test(cut)) cut = cut.slice(0, -1);
