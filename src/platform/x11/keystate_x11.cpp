@@ -29,8 +29,14 @@ std::unique_ptr<X11KeyState> X11KeyState::open(const char* displayName) {
 bool X11KeyState::isDown(platform::Key key) {
   std::lock_guard lock(mutex_);
   ::Display* dpy = display_->get();
-  // The keymap may change while the program runs (layout switch), so the keycode is looked up
-  // each time.
+  // The keymap may change while the program runs (a layout switch, a key remapped): Xlib's copy
+  // of it follows only the change notices it has read, and this connection reads no events
+  // otherwise.
+  while (XPending(dpy) > 0) {
+    XEvent ev{};
+    XNextEvent(dpy, &ev);
+    if (ev.type == MappingNotify) XRefreshKeyboardMapping(&ev.xmapping);
+  }
   KeyCode keycode = XKeysymToKeycode(dpy, symOf(key));
   if (keycode == 0) return false;
   char keys[32];
