@@ -6,11 +6,14 @@
 #include <X11/keysym.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <thread>
 #include <vector>
 
+#include "platform/x11/paste_keys_x11.h"
 #include "platform/x11/spare_keys_x11.h"
 #include "platform/x11/x11_base.h"
 
@@ -23,6 +26,40 @@ namespace {
 struct Stroke {
   KeyCode code = 0;
   bool shift = false;
+};
+
+// How long keys the user still holds (Control of a shortcut, say) may delay typing: typed
+// while they are down, letters would reach the target as shortcuts.
+constexpr auto kHeldModifierLimit = std::chrono::seconds(3);
+constexpr auto kHeldModifierPoll = std::chrono::milliseconds(10);
+
+constexpr const char* kModifierNames[8] = {"Shift", "Lock", "Control", "Mod1", "Mod2", "Mod3", "Mod4", "Mod5"};
+
+// Typing is computed for a keyboard without locked or latched modifiers: Caps Lock (or Shift
+// Lock) would invert letters, Num Lock change keypad keys, a latched modifier change the first
+// key. While it lives they are cleared; at its end they are set again as they were.
+class LocksCleared {
+ public:
+  explicit LocksCleared(::Display* dpy) : dpy_(dpy) {
+    XkbStateRec state{};
+    if (XkbGetState(dpy_, XkbUseCoreKbd, &state) != Success) return;
+    locked_ = state.locked_mods;
+    latched_ = state.latched_mods;
+    if (locked_ != 0) XkbLockModifiers(dpy_, XkbUseCoreKbd, locked_, 0);
+    if (latched_ != 0) XkbLatchModifiers(dpy_, XkbUseCoreKbd, latched_, 0);
+  }
+  ~LocksCleared() {
+    if (locked_ != 0) XkbLockModifiers(dpy_, XkbUseCoreKbd, locked_, locked_);
+    if (latched_ != 0) XkbLatchModifiers(dpy_, XkbUseCoreKbd, latched_, latched_);
+    XSync(dpy_, False);
+  }
+  LocksCleared(const LocksCleared&) = delete;
+  LocksCleared& operator=(const LocksCleared&) = delete;
+
+ private:
+  ::Display* dpy_;
+  unsigned locked_ = 0;
+  unsigned latched_ = 0;
 };
 
 // The keysym X11 uses for a code point.
@@ -73,21 +110,25 @@ std::vector<char32_t> decode(const std::string& s) {
 struct X11InputSimulator::Impl {
   std::unique_ptr<Display> display;
   ::Display* dpy = nullptr;
-  // Keysym -> key and Shift level in the first group of the layout, as it was at creation.
+  // The process-wide spare keys of this display, joined while the simulator lives.
+  SpareKeys* spare = nullptr;
+  // Keysym -> key and Shift level in the keyboard group in use, as it was at creation.
   std::map<KeySym, Stroke> layout;
-  std::optional<SpareKeys> spare;
   std::set<KeyCode> held;
 
-  // The symbols of the keyboard group in use, on the plain and the Shift level.
+  // The symbols of the keyboard group in use, on the plain and the Shift level. The spare keys
+  // are left out: another insertion may bind them anew at any moment.
   void readLayout() {
+    const std::set<KeyCode> spareCodes = spare->keycodes();
     XkbStateRec state{};
     XkbDescPtr desc = nullptr;
     if (XkbGetState(dpy, XkbUseCoreKbd, &state) == Success) {
       desc = XkbGetMap(dpy, XkbKeyTypesMask | XkbKeySymsMask, XkbUseCoreKbd);
     }
-    if (desc == nullptr) return readCoreLayout();
+    if (desc == nullptr) return readCoreLayout(spareCodes);
     // Lowest keycodes win: they are the keys of real keyboards (the loop runs downwards).
     for (int code = desc->max_key_code; code >= desc->min_key_code; --code) {
+      if (spareCodes.count(static_cast<KeyCode>(code)) != 0) continue;
       const int groups = XkbKeyNumGroups(desc, code);
       if (groups == 0) continue;
       // A key with fewer groups wraps the group number, as the server does by default.
@@ -109,12 +150,13 @@ struct X11InputSimulator::Impl {
   }
 
   // Without XKB: the first group of the core keyboard mapping.
-  void readCoreLayout() {
+  void readCoreLayout(const std::set<KeyCode>& spareCodes) {
     int minCode = 0, maxCode = 0, perCode = 0;
     XDisplayKeycodes(dpy, &minCode, &maxCode);
     KeySym* map = XGetKeyboardMapping(dpy, static_cast<KeyCode>(minCode), maxCode - minCode + 1, &perCode);
     if (map == nullptr) return;
     for (int code = maxCode; code >= minCode; --code) {
+      if (spareCodes.count(static_cast<KeyCode>(code)) != 0) continue;
       const KeySym* syms = map + (code - minCode) * perCode;
       KeySym level0 = perCode > 0 ? syms[0] : NoSymbol;
       KeySym level1 = perCode > 1 ? syms[1] : NoSymbol;
@@ -144,34 +186,77 @@ struct X11InputSimulator::Impl {
     }
     if (down) held.insert(code);
     else held.erase(code);
-    if (spare) spare->used(code);
     XFlush(dpy);
     return {};
   }
 
-  // The key (and whether Shift goes with it) that types the keysym, binding a spare key if need be.
-  sv::Result<Stroke> strokeFor(KeySym sym, char32_t cp, const SpareKeys::NextUse& nextUse = nullptr) {
-    auto it = layout.find(sym);
-    if (it != layout.end()) return it->second;
-    if (!spare) spare.emplace(dpy);
-    if (std::optional<KeyCode> code = spare->bind(sym, nextUse)) return Stroke{*code, false};
-    char text[64];
-    std::snprintf(text, sizeof text, "no free key to type U+%04X", static_cast<unsigned>(cp));
-    return error(text);
+  // The modifier bits that the keys this simulator holds down set.
+  unsigned heldModifiers() {
+    if (held.empty()) return 0;
+    XModifierKeymap* map = XGetModifierMapping(dpy);
+    if (map == nullptr) return 0;
+    unsigned mask = 0;
+    for (int mod = 0; mod < 8; ++mod) {
+      for (int i = 0; i < map->max_keypermod; ++i) {
+        if (held.count(map->modifiermap[mod * map->max_keypermod + i]) != 0) mask |= 1u << mod;
+      }
+    }
+    XFreeModifiermap(map);
+    return mask;
   }
 
-  sv::Status typeOne(char32_t cp, const SpareKeys::NextUse& nextUse) {
-    const KeySym sym = keysymOf(cp);
-    sv::Result<Stroke> stroke = strokeFor(sym, cp, nextUse);
-    if (!stroke) return error(stroke.error());
+  // Waits until the modifier keys that others hold down (the user still holding Control or
+  // Shift of a shortcut) are up. XTest cannot release another device's keys, and with them
+  // down a typed letter would reach the target as a shortcut or in the wrong case.
+  sv::Status awaitOthersModifiersUp() {
+    const unsigned ours = heldModifiers();
+    const auto deadline = std::chrono::steady_clock::now() + kHeldModifierLimit;
+    while (true) {
+      XkbStateRec state{};
+      if (XkbGetState(dpy, XkbUseCoreKbd, &state) != Success) return {};
+      const unsigned others = state.base_mods & ~ours;
+      if (others == 0) return {};
+      if (std::chrono::steady_clock::now() >= deadline) {
+        std::string names;
+        for (int mod = 0; mod < 8; ++mod) {
+          if ((others & (1u << mod)) == 0) continue;
+          if (!names.empty()) names += ", ";
+          names += kModifierNames[mod];
+        }
+        return error("keys were not sent while modifier keys are held down (" + names + ")");
+      }
+      std::this_thread::sleep_for(kHeldModifierPoll);
+    }
+  }
+
+  // Presses and releases the key that types `sym`, with Shift when its level needs it or
+  // `addShift` asks for it (a shortcut), binding a spare key if the layout has none.
+  sv::Status strike(KeySym sym, char32_t cp, const SpareKeys::NextUse& nextUse, bool addShift = false) {
+    auto it = layout.find(sym);
+    if (it != layout.end()) return strokeWithShift(it->second.code, it->second.shift || addShift);
+    sv::Status sent;
+    const SpareKeys::Outcome outcome = spare->strike(sym, nextUse, [&](KeyCode code) {
+      sent = strokeWithShift(code, addShift);
+      XSync(dpy, False);
+      return static_cast<bool>(sent);
+    });
+    if (outcome == SpareKeys::Outcome::NoFreeKey) {
+      char text[64];
+      std::snprintf(text, sizeof text, "no free key to type U+%04X", static_cast<unsigned>(cp));
+      return error(text);
+    }
+    return sent;
+  }
+
+  sv::Status strokeWithShift(KeyCode code, bool withShift) {
     std::optional<KeyCode> shift;
-    if (stroke->shift) {
+    if (withShift) {
       shift = named(XK_Shift_L);
       if (!shift) return error("the keyboard has no Shift key");
       if (sv::Status s = send(*shift, true); !s) return s;
     }
-    sv::Status result = send(stroke->code, true);
-    if (result) result = send(stroke->code, false);
+    sv::Status result = send(code, true);
+    if (result) result = send(code, false);
     if (shift) {
       sv::Status ignored = send(*shift, false);
     }
@@ -188,6 +273,8 @@ sv::Result<std::unique_ptr<platform::InputSimulator>> X11InputSimulator::create(
   if (!XTestQueryExtension(impl->dpy, &event, &err, &major, &minor)) {
     return error("the X server does not offer the XTest extension for keyboard input");
   }
+  impl->spare = &SpareKeys::forDisplay(DisplayString(impl->dpy));
+  impl->spare->join();
   impl->readLayout();
   return std::unique_ptr<platform::InputSimulator>(new X11InputSimulator(std::move(impl)));
 }
@@ -195,17 +282,18 @@ sv::Result<std::unique_ptr<platform::InputSimulator>> X11InputSimulator::create(
 X11InputSimulator::X11InputSimulator(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 
 X11InputSimulator::~X11InputSimulator() {
-  // Release what is still down, then give the spare keys back after their settle.
+  // Release what is still down, then let the spare keys be given back after their rest.
   const std::set<KeyCode> held = impl_->held;
   for (KeyCode code : held) {
     sv::Status ignored = impl_->send(code, false);
   }
   XSync(impl_->dpy, False);
-  impl_->spare.reset();
-  XSync(impl_->dpy, False);
+  impl_->spare->leave();
 }
 
 sv::Status X11InputSimulator::typeText(const std::string& utf8) {
+  if (sv::Status s = impl_->awaitOthersModifiersUp(); !s) return s;
+  const LocksCleared locks(impl_->dpy);
   const std::vector<char32_t> text = decode(utf8);
   // Where each symbol occurs, so that a spare key is taken from the symbol needed again last.
   std::map<KeySym, std::vector<size_t>> positions;
@@ -217,7 +305,7 @@ sv::Status X11InputSimulator::typeText(const std::string& utf8) {
       auto next = std::upper_bound(it->second.begin(), it->second.end(), i);
       return next == it->second.end() ? SIZE_MAX : *next;
     };
-    if (sv::Status s = impl_->typeOne(text[i], nextUse); !s) return s;
+    if (sv::Status s = impl_->strike(keysymOf(text[i]), text[i], nextUse); !s) return s;
   }
   XSync(impl_->dpy, False);
   return {};
@@ -246,6 +334,7 @@ const char* nameOf(platform::InputKey key) {
 sv::Status X11InputSimulator::press(platform::InputKey key) {
   std::optional<KeyCode> code = impl_->named(keysymOf(key));
   if (!code) return error(std::string("the keyboard has no ") + nameOf(key) + " key");
+  if (sv::Status s = impl_->awaitOthersModifiersUp(); !s) return s;
   return impl_->send(*code, true);
 }
 
@@ -263,19 +352,24 @@ sv::Status X11InputSimulator::click(platform::InputKey key) {
 }
 
 sv::Status X11InputSimulator::clickCharacter(char32_t ch) {
+  if (sv::Status s = impl_->awaitOthersModifiersUp(); !s) return s;
+  const LocksCleared locks(impl_->dpy);
   // The key that types the character without Shift, so a held Control makes e.g. Ctrl+V.
   const KeySym sym = keysymOf(ch);
   auto it = impl_->layout.find(sym);
-  std::optional<KeyCode> code;
-  if (it != impl_->layout.end()) {
-    code = it->second.code;
-  } else {
-    sv::Result<Stroke> stroke = impl_->strokeFor(sym, ch);
-    if (!stroke) return error(stroke.error());
-    code = stroke->code;
+  bool addShift = false;
+  const std::optional<KeyCode> control = impl_->named(XK_Control_L);
+  if (ch == U'v' && control && impl_->held.count(*control) != 0) {
+    // The paste chord: the key that pastes in the window in front.
+    const std::optional<WindowClass> target = focusedWindowClass(impl_->dpy);
+    const PasteKey key = target ? pasteKeyOf(target->klass) : PasteKey::ControlV;
+    if (key == PasteKey::Neither) {
+      return error("the terminal " + target->klass + " pastes with neither Ctrl+V nor Ctrl+Shift+V");
+    }
+    addShift = key == PasteKey::ControlShiftV;
   }
-  sv::Status s = impl_->send(*code, true);
-  if (s) s = impl_->send(*code, false);
+  sv::Status s = it != impl_->layout.end() ? impl_->strokeWithShift(it->second.code, addShift)
+                                           : impl_->strike(sym, ch, nullptr, addShift);
   XSync(impl_->dpy, False);
   return s;
 }

@@ -1,6 +1,10 @@
 #pragma once
 // The keyboard simulator over XTest: Unicode text through the current layout, with spare
-// keycodes for characters the layout lacks, and the named keys of text insertion.
+// keycodes for characters the layout lacks, and the named keys of text insertion. Keys are sent
+// with the user's locks (Caps Lock, Num Lock) cleared for the moment and set again afterwards,
+// and only once modifier keys others hold are up. With Control held, the character 'v' is the
+// paste key of the window in front (docs/paste-keys.md): Ctrl+Shift+V in terminal emulators,
+// refused where a terminal pastes with neither.
 // No X11 header here: Xlib's Status macro would clash with the program's Status.
 
 #include <memory>

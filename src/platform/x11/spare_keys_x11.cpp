@@ -3,6 +3,7 @@
 #include <X11/keysym.h>
 #include <poll.h>
 
+#include <map>
 #include <thread>
 
 #include "platform/x11/x11_base.h"
@@ -30,13 +31,56 @@ void awaitMappingNotify(::Display* dpy, KeyCode code) {
     poll(&fd, 1, static_cast<int>(left.count()));
   }
 }
+}  // namespace
+
+SpareKeys& SpareKeys::forDisplay(const std::string& name) {
+  static std::mutex poolsMutex;
+  // Never destroyed: a keyboard simulator may still end while the process exits.
+  static auto* pools = new std::map<std::string, std::unique_ptr<SpareKeys>>();
+  std::lock_guard lock(poolsMutex);
+  std::unique_ptr<SpareKeys>& pool = (*pools)[name];
+  if (!pool) pool.reset(new SpareKeys(name));
+  return *pool;
 }
 
-SpareKeys::SpareKeys(::Display* dpy) : dpy_(dpy) {
-  // The server tells a client that uses XKB of keymap changes only through XKB events, which
-  // Xlib hands on as MappingNotify once it has loaded the keyboard description; a lookup
-  // loads it.
-  XKeysymToKeycode(dpy_, XK_space);
+SpareKeys::SpareKeys(std::string name) : name_(std::move(name)) {}
+
+void SpareKeys::join() {
+  std::lock_guard lock(mutex_);
+  ++users_;
+  // With nothing bound, the keymap may have changed since the last scan (a new layout).
+  if (!changed_) scan();
+}
+
+void SpareKeys::leave() {
+  std::unique_lock lock(mutex_);
+  if (--users_ > 0 || !changed_) return;
+  // Given back only once the last key event rested; a user who joins meanwhile keeps them.
+  while (true) {
+    auto latest = std::chrono::steady_clock::time_point{};
+    for (const Slot& s : slots_) latest = std::max(latest, s.lastUse);
+    const auto ready = latest + kRestoreDelay;
+    const auto now = std::chrono::steady_clock::now();
+    if (now >= ready) break;
+    lock.unlock();
+    std::this_thread::sleep_for(ready - now);
+    lock.lock();
+    if (users_ > 0 || !changed_) return;
+  }
+  restoreAll();
+}
+
+void SpareKeys::scan() {
+  if (!display_) {
+    display_ = Display::open(name_.c_str());
+    if (!display_) return;
+    dpy_ = display_->get();
+    // The server tells a client that uses XKB of keymap changes only through XKB events,
+    // which Xlib hands on as MappingNotify once it has loaded the keyboard description; a
+    // lookup loads it.
+    XKeysymToKeycode(dpy_, XK_space);
+  }
+  slots_.clear();
   int minCode = 0, maxCode = 0;
   XDisplayKeycodes(dpy_, &minCode, &maxCode);
   int perCode = 0;
@@ -53,13 +97,28 @@ SpareKeys::SpareKeys(::Display* dpy) : dpy_(dpy) {
   XFree(map);
 }
 
-SpareKeys::~SpareKeys() { restoreAll(); }
+std::set<KeyCode> SpareKeys::keycodes() {
+  std::lock_guard lock(mutex_);
+  std::set<KeyCode> out;
+  for (const Slot& s : slots_) out.insert(s.code);
+  return out;
+}
 
-std::optional<KeyCode> SpareKeys::bind(KeySym keysym, const NextUse& nextUse) {
+SpareKeys::Outcome SpareKeys::strike(KeySym keysym, const NextUse& nextUse, const Strike& send) {
+  std::lock_guard lock(mutex_);
+  if (!display_) scan();
+  Slot* slot = bind(keysym, nextUse);
+  if (slot == nullptr) return Outcome::NoFreeKey;
+  const bool sent = send(slot->code);
+  slot->lastUse = std::chrono::steady_clock::now();
+  return sent ? Outcome::Sent : Outcome::SendFailed;
+}
+
+SpareKeys::Slot* SpareKeys::bind(KeySym keysym, const NextUse& nextUse) {
   for (Slot& s : slots_) {
-    if (s.bound == keysym) return s.code;
+    if (s.bound == keysym) return &s;
   }
-  if (slots_.empty()) return std::nullopt;
+  if (slots_.empty()) return nullptr;
   // A free slot, else among the rested ones the one needed again last, else the one that
   // rests first.
   Slot* chosen = nullptr;
@@ -93,36 +152,37 @@ std::optional<KeyCode> SpareKeys::bind(KeySym keysym, const NextUse& nextUse) {
   // The same symbol on both levels, so a held Shift does not change what is typed.
   KeySym syms[2] = {keysym, keysym};
   ErrorTrap trap(dpy_);
+  // News of earlier changes (the pool's own restores) must not pass for news of this one.
+  XEvent stale{};
+  while (XCheckTypedEvent(dpy_, MappingNotify, &stale)) {
+  }
   XChangeKeyboardMapping(dpy_, slot.code, 2, syms, 1);
-  if (trap.finish()) return std::nullopt;
+  if (trap.finish()) return nullptr;
   slot.bound = keysym;
   changed_ = true;
   // Clients reload their keymap when told of the change; a key sent at once can overtake
   // the reload and be read with the old keymap.
   awaitMappingNotify(dpy_, slot.code);
   std::this_thread::sleep_for(kSettle);
-  return slot.code;
-}
-
-void SpareKeys::used(KeyCode code) {
-  for (Slot& s : slots_) {
-    if (s.code == code) s.lastUse = std::chrono::steady_clock::now();
-  }
+  return &slot;
 }
 
 void SpareKeys::restoreAll() {
-  if (!changed_) return;
-  auto latest = std::chrono::steady_clock::time_point{};
-  for (const Slot& s : slots_) latest = std::max(latest, s.lastUse);
-  const auto ready = latest + kRestoreDelay;
-  const auto now = std::chrono::steady_clock::now();
-  if (now < ready) std::this_thread::sleep_for(ready - now);
-  ErrorTrap trap(dpy_);
+  if (!changed_ || dpy_ == nullptr) return;
+  // Each change makes every client reload its keymap (and window managers grab their keys
+  // again): runs of neighbouring slots are given back in one change each.
+  std::set<KeyCode> codes;
   for (Slot& s : slots_) {
-    if (s.bound == NoSymbol) continue;
-    KeySym none = NoSymbol;
-    XChangeKeyboardMapping(dpy_, s.code, 1, &none, 1);
+    codes.insert(s.code);
     s.bound = NoSymbol;
+  }
+  ErrorTrap trap(dpy_);
+  for (auto it = codes.begin(); it != codes.end();) {
+    const KeyCode first = *it;
+    KeyCode last = first;
+    while (++it != codes.end() && *it == last + 1) last = *it;
+    const std::vector<KeySym> none(size_t(last - first + 1), NoSymbol);
+    XChangeKeyboardMapping(dpy_, first, 1, const_cast<KeySym*>(none.data()), last - first + 1);
   }
   trap.finish();
   changed_ = false;

@@ -414,17 +414,20 @@ void X11DesktopWindows::tapUnusedKey() {
   std::lock_guard lock(mutex_);
   int event = 0, error = 0, major = 0, minor = 0;
   if (!XTestQueryExtension(dpy_, &event, &error, &major, &minor)) return;
-  KeyCode code = XKeysymToKeycode(dpy_, XK_F24);
-  std::optional<SpareKeys> spare;
-  if (code == 0) {
-    spare.emplace(dpy_);
-    code = spare->bind(XK_F24).value_or(0);
-    if (code == 0) return;
+  auto tap = [&](KeyCode code) {
+    XTestFakeKeyEvent(dpy_, code, True, CurrentTime);
+    XTestFakeKeyEvent(dpy_, code, False, CurrentTime);
+    XSync(dpy_, False);
+    return true;
+  };
+  if (const KeyCode code = XKeysymToKeycode(dpy_, XK_F24); code != 0) {
+    tap(code);
+    return;
   }
-  XTestFakeKeyEvent(dpy_, code, True, CurrentTime);
-  XTestFakeKeyEvent(dpy_, code, False, CurrentTime);
-  if (spare) spare->used(code);
-  XSync(dpy_, False);
+  SpareKeys& spare = SpareKeys::forDisplay(DisplayString(dpy_));
+  spare.join();
+  spare.strike(XK_F24, nullptr, tap);
+  spare.leave();
 }
 
 }  // namespace sv::x11

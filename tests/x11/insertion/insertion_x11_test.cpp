@@ -95,27 +95,14 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return info.param.name; });
 
 TEST_F(X11TypeText, TypesThroughTheKeyboardGroupInUse) {
-  // A second layout (German: Z and Y change places, umlauts have keys) made the active group.
-  char saved[] = "/tmp/sv-keymap-XXXXXX";
-  const int fd = mkstemp(saved);
-  ASSERT_GE(fd, 0);
-  close(fd);
-  ASSERT_EQ(std::system(("xkbcomp -w0 \"$DISPLAY\" " + std::string(saved)).c_str()), 0);
-  ASSERT_EQ(std::system("setxkbmap -layout us,de"), 0);
-  ::Display* dpy = XOpenDisplay(nullptr);
-  XkbLockGroup(dpy, XkbUseCoreKbd, 1);
-  XSync(dpy, False);
+  GermanSecondGroup layout;
+  ASSERT_TRUE(layout.ok);
   TextWindow target;
   ASSERT_TRUE(inFront(target));
   Result<std::string> answer =
       insertion::type_text(app, "zyäZY", false, std::string("type"), std::nullopt, static_cast<int64_t>(target.id()));
-  const std::string received = target.waitForText(6);
-  XkbLockGroup(dpy, XkbUseCoreKbd, 0);
-  XCloseDisplay(dpy);
-  EXPECT_EQ(std::system(("xkbcomp -w0 " + std::string(saved) + " \"$DISPLAY\"").c_str()), 0);
-  std::remove(saved);
   ASSERT_TRUE(answer.ok()) << answer.error();
-  EXPECT_EQ(received, "zyäZY");
+  EXPECT_EQ(target.waitForText(6), "zyäZY");
 }
 
 TEST_F(X11TypeText, PastedTextArrivesAndClipboardComesBack) {

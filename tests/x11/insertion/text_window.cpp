@@ -60,9 +60,21 @@ std::string TextWindow::text() {
   return text_;
 }
 
+void TextWindow::clear() {
+  std::lock_guard lock(mutex_);
+  text_.clear();
+  keys_.clear();
+  pastes_ = 0;
+}
+
 bool TextWindow::focused() {
   std::lock_guard lock(mutex_);
   return focused_;
+}
+
+std::vector<std::string> TextWindow::keys() {
+  std::lock_guard lock(mutex_);
+  return keys_;
 }
 
 int TextWindow::pastes() {
@@ -90,6 +102,9 @@ void TextWindow::onKey(const XEvent& event) {
   const XKeyEvent& ev = event.xkey;
   const KeySym sym = currentKeySym(dpy_, ev);
   std::lock_guard lock(mutex_);
+  const char* name = XKeysymToString(sym);
+  keys_.push_back((event.type == KeyPress ? "+" : "-") + std::string(name != nullptr ? name : "?"));
+  if (event.type != KeyPress) return;
   if ((ev.state & ControlMask) != 0) {
     if (sym == XK_v || sym == XK_V) {
       ++pastes_;
@@ -112,7 +127,7 @@ void TextWindow::run() {
       if (ev.type == FocusIn || ev.type == FocusOut) {
         std::lock_guard lock(mutex_);
         focused_ = ev.type == FocusIn;
-      } else if (ev.type == KeyPress) {
+      } else if (ev.type == KeyPress || ev.type == KeyRelease) {
         onKey(ev);
       } else if (ev.type == MappingNotify) {
         XRefreshKeyboardMapping(&ev.xmapping);

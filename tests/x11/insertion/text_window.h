@@ -11,6 +11,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 struct _XDisplay;
 union _XEvent;
@@ -42,12 +43,16 @@ class TextWindow {
 
   unsigned long id() const { return window_; }
   std::string text();
+  // Forgets the text, the key events and the pastes received so far.
+  void clear();
   // Waits until the text has at least `size` bytes (or the time is up); answers the text.
   std::string waitForText(size_t size, std::chrono::milliseconds limit = std::chrono::seconds(10));
   // Whether the window has the keyboard focus.
   bool focused();
   // How many clipboard fetches the window made.
   int pastes();
+  // Every key event received, as "+name" (press) or "-name" (release) of its symbol.
+  std::vector<std::string> keys();
   void iconify();
   void destroy();
 
@@ -64,6 +69,7 @@ class TextWindow {
   std::mutex mutex_;
   std::condition_variable changed_;
   std::string text_;
+  std::vector<std::string> keys_;
   int pastes_ = 0;
   bool focused_ = false;
 };
