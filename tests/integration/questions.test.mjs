@@ -3,6 +3,7 @@
 // the answer window, closed by the question settings' rule and shown again from the tray.
 import { describe, it } from 'node:test';
 import assert from 'node:assert/strict';
+import fs from 'node:fs';
 import {
   chatAnswer,
   chooseTrayItem,
@@ -10,15 +11,19 @@ import {
   history,
   holdKey,
   invoked,
+  keyDown,
+  keyUp,
   mapState,
   pageText,
   programSession,
   readSetting,
   recordingFiles,
+  sleep,
+  statuses,
   transcriptAnswer,
   waitFor,
 } from './lib/e2e.mjs';
-import { netWmStates, property } from './lib/x11.mjs';
+import { activeWindow, netWmStates, property } from './lib/x11.mjs';
 
 const SPOKEN = 'Sottovox, what is the capital of France?';
 const ANSWER = 'Paris is the capital of France.';
@@ -80,6 +85,77 @@ describe('a spoken question answered in the overlay\'s answer panel', () => {
     await waitFor('the last answer in the panel', async () => (await panelText(s)).includes(ANSWER), { timeoutMs: 10000 });
     assert.equal(await mapState(s.windows.main), 'IsViewable');
   });
+});
+
+// The session's window manager, found by the session the test runs in.
+function windowManagerPid() {
+  for (const entry of fs.readdirSync('/proc')) {
+    if (!/^\d+$/.test(entry)) continue;
+    try {
+      if (fs.readFileSync(`/proc/${entry}/comm`, 'utf8').trim() !== 'openbox') continue;
+      const environ = fs.readFileSync(`/proc/${entry}/environ`, 'utf8').split('\0');
+      if (environ.includes(`SV_SESSION_DIR=${process.env.SV_SESSION_DIR}`)) return Number(entry);
+    } catch {
+      // gone, or not ours to read
+    }
+  }
+  throw new Error('no window manager of this session');
+}
+
+// Reading the answer gives the panel the keyboard focus. F8 pressed right then closes the panel
+// and dictates into the window that was in front before the question, not into the overlay, also
+// when the window manager hands the focus on only a while after the overlay is hidden.
+describe('a dictation started while the answer panel has the focus', () => {
+  const s = programSession({ speech: SPOKEN, settings: { 'question-mode': questionMode('overlay', 'hide') } });
+  const DICTATED = 'Dictated after reading the answer.';
+
+  for (const [name, wmPauseMs] of [
+    ['types into the window in front before the question', 0],
+    ['does so when the window manager moves the focus late', 600],
+  ]) {
+    it(name, async () => {
+      await s.fresh(transcriptAnswer(SPOKEN), chatAnswer(ANSWER));
+      await s.text.activate();
+      await keyDown('F8');
+      await waitFor('the overlay on screen', async () => (await mapState(s.windows.main)) === 'IsViewable');
+      await sleep(2500);
+      await keyUp('F8');
+      await waitFor('the answer in the panel', async () => (await panelText(s)).includes(ANSWER), { timeoutMs: 20000 });
+      // Read the answer: a click into its text.
+      await clickElement(s.main, s.windows.main, `${PANEL} [data-answer-text]`);
+      await waitFor('the panel with the focus', async () => (await activeWindow()) === s.windows.main);
+      assert.equal(s.text.focused, false);
+
+      const since = await s.fresh(transcriptAnswer('Dictated after reading.'), chatAnswer(DICTATED));
+      const wm = wmPauseMs > 0 ? windowManagerPid() : 0;
+      if (wm) process.kill(wm, 'SIGSTOP');
+      try {
+        await keyDown('F8');
+        await sleep(wmPauseMs);
+      } finally {
+        if (wm) process.kill(wm, 'SIGCONT');
+      }
+      await waitFor('the recording under way', async () => (await statuses(s.main, since)).includes('Listening...'), {
+        timeoutMs: 10000,
+      });
+      await sleep(2000);
+      await keyUp('F8');
+
+      const call = await waitFor(
+        'the text handed to type_text',
+        async () => (await invoked(s.main, 'type_text')).find((x) => x.at >= since),
+        { timeoutMs: 30000 },
+      );
+      assert.equal(call.args.targetWindow, s.text.id, `the target: the test window ${s.text.id}, the overlay ${s.windows.main}`);
+      await s.text.waitForText('the dictated text in the test window', (t) => t === DICTATED);
+      assert.equal(await panelText(s), '');
+      const shown = await statuses(s.main, since);
+      assert.ok(!shown.some((t) => /window you started in is gone/.test(t ?? '')), `statuses: ${JSON.stringify(shown)}`);
+      await waitFor('the overlay hidden again', async () => (await mapState(s.windows.main)) === 'IsUnMapped', {
+        timeoutMs: 15000,
+      });
+    });
+  }
 });
 
 // The answer window, closed by its close button: hidden, or minimised with a taskbar button.

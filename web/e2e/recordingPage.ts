@@ -77,6 +77,7 @@ const ports: DictationPorts = {
     note('diagnostic', JSON.stringify(entry));
   },
   language: () => 'en',
+  hasFocus: () => false,
   placeOverlay: async () => undefined,
   visualizer: { reset: () => undefined, start: () => undefined, stop: () => undefined },
   console: { error: note, warn: note, info: () => undefined },

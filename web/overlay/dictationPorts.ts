@@ -122,6 +122,8 @@ export interface DictationPorts {
   logDiagnostic(entry: DiagnosticInput): Promise<void>;
   /** The interface language at the moment of the call. */
   language(): UiLanguage;
+  /** Whether this page's window has the keyboard focus now (the answer panel being read). */
+  hasFocus(): boolean;
   /** The placement chain at a dictation's start: positions the overlay and shows it while busy. */
   placeOverlay(): Promise<void>;
   visualizer: VisualizerPort;

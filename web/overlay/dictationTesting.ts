@@ -163,6 +163,8 @@ export interface Harness {
   complete: ReturnType<typeof vi.fn<CompletePort>>;
   visualizer: string[];
   language: { current: UiLanguage };
+  /** Whether the page's window has the keyboard focus. */
+  focus: { current: boolean };
   controller: ReturnType<typeof createDictationController>;
   callsOf(name: string): InvokeCall[];
 }
@@ -195,6 +197,7 @@ export function harness(options: HarnessOptions = {}): Harness {
   const complete = vi.fn<CompletePort>(async (request) => request.fallbackText);
   const visualizer: string[] = [];
   const language = { current: 'en' as UiLanguage };
+  const focus = { current: false };
 
   const ports: DictationPorts = {
     invoke: async (name, args = {}) => {
@@ -243,6 +246,7 @@ export function harness(options: HarnessOptions = {}): Harness {
       logs.push(entry);
     },
     language: () => language.current,
+    hasFocus: () => focus.current,
     placeOverlay: async () => {
       windowCalls.push('place');
     },
@@ -269,6 +273,7 @@ export function harness(options: HarnessOptions = {}): Harness {
     complete,
     visualizer,
     language,
+    focus,
     controller,
     callsOf: (name) => calls.filter((c) => c.name === name),
   };

@@ -306,6 +306,36 @@ describe('recording limit', () => {
   });
 });
 
+describe('foreground capture after the answer panel closed', () => {
+  // The window in front as foreground_app answers it, one answer per call; the last one stays.
+  async function targetOfDictation(h: Harness, fronts: number[]): Promise<unknown> {
+    h.commands.set('foreground_app', () => ({ exe: 'xterm', title: 'shell', hwnd: fronts.length > 1 ? fronts.shift() : fronts[0] }));
+    h.transcribe.mockImplementation(async () => 'hello there');
+    void h.controller.handlePress();
+    await flush();
+    await vi.advanceTimersByTimeAsync(2000);
+    h.mic.segment().finalBytes = 1000;
+    h.controller.handleRelease();
+    await vi.advanceTimersByTimeAsync(2000);
+    return h.callsOf('type_text')[0]?.args.targetWindow;
+  }
+
+  const panel = (open: boolean) => () => ({ isPanelOpen: () => open, collapseAnswerPanel: async () => undefined, askQuestion: async () => undefined });
+
+  test.each([
+    // The overlay (9) had the focus; the window manager moves it to the terminal (4242) a little later.
+    { name: 'a panel being read: waits for the focus to leave the overlay', open: true, focus: true, fronts: [9, 9, 9, 4242], target: 4242, asked: 4 },
+    { name: 'a focus that never leaves: the overlay after one second', open: true, focus: true, fronts: [9], target: 9, asked: 22 },
+    { name: 'an open panel without the focus: the window in front at once', open: true, focus: false, fronts: [77, 4242], target: 77, asked: 1 },
+    { name: 'no panel: the window in front at once', open: false, focus: true, fronts: [77, 4242], target: 77, asked: 1 },
+  ])('$name', async ({ open, focus, fronts, target, asked }) => {
+    const h = harness({ answers: panel(open) });
+    h.focus.current = focus;
+    expect(await targetOfDictation(h, fronts)).toBe(target);
+    expect(h.callsOf('foreground_app')).toHaveLength(asked);
+  });
+});
+
 describe('foreground capture', () => {
   test('the window in front becomes the target and is classified; the recent list remembers it', async () => {
     const h = await setup();

@@ -17,6 +17,12 @@ import type { AnswersPort } from './dictationPorts';
 import type { DictationCore } from './dictationState';
 
 export const cancelFeatureId = 'cancel';
+/**
+ * How long the foreground capture waits for the window manager to move the focus off the
+ * overlay after the answer panel that had it closed, and how often it looks meanwhile.
+ */
+export const focusLeaveLimitMs = 1000;
+export const focusLeavePollMs = 50;
 
 /** What the key handling asks of the recording. */
 export interface RecordingControl {
@@ -86,17 +92,38 @@ export function createKeyStateMachine(
     recording.stopRecording();
   }
 
-  async function captureForeground(dictation: number): Promise<void> {
+  async function foregroundWindow(): Promise<WindowAnswer | null> {
+    const found = await ports.invoke('foreground_app', {});
+    return found !== null && typeof found === 'object' ? (found as WindowAnswer) : null;
+  }
+
+  const handleOf = (answer: WindowAnswer | null) => (answer && typeof answer.hwnd === 'number' ? answer.hwnd : 0);
+
+  function pause(ms: number): Promise<void> {
+    return new Promise((resolve) => ports.clock.setTimeout(resolve, ms));
+  }
+
+  /**
+   * `overlayWindow`: the overlay's own window when the closed answer panel had the focus. The
+   * window manager hands the focus back to the window in front only once it sees the overlay
+   * hidden, so until then (within a limit) the overlay is not taken for the target.
+   */
+  async function captureForeground(dictation: number, overlayWindow: Promise<number> | null): Promise<void> {
     const current = () => flags.dictation === dictation;
     let answer: WindowAnswer | null = null;
     try {
-      const found = await ports.invoke('foreground_app', {});
-      answer = found !== null && typeof found === 'object' ? (found as WindowAnswer) : null;
+      answer = await foregroundWindow();
+      const own = overlayWindow ? await overlayWindow : 0;
+      const deadline = ports.clock.now() + focusLeaveLimitMs;
+      while (own !== 0 && handleOf(answer) === own && current() && ports.clock.now() < deadline) {
+        await pause(focusLeavePollMs);
+        answer = await foregroundWindow();
+      }
     } catch {
       return;
     }
     if (!current()) return;
-    flags.targetWindow = answer && typeof answer.hwnd === 'number' ? answer.hwnd : 0;
+    flags.targetWindow = handleOf(answer);
 
     const store = ports.store;
     const appStyles = await readOr(store, 'app-styles', []);
@@ -140,7 +167,11 @@ export function createKeyStateMachine(
   }
 
   async function beginDictation(now: number): Promise<void> {
+    let overlayWindow: Promise<number> | null = null;
     if (answers().isPanelOpen()) {
+      // A panel being read has the focus, so the window in front is the overlay's own; asked
+      // before the panel closes (commands are answered in order).
+      if (ports.hasFocus()) overlayWindow = foregroundWindow().then(handleOf, () => 0);
       // A panel that does not close must not keep the user from dictating.
       await answers()
         .collapseAnswerPanel()
@@ -152,7 +183,7 @@ export function createKeyStateMachine(
     flags.pressAt = now;
     flags.targetWindow = 0;
     view.set({ targetApp: { category: 'other', name: '' } });
-    void captureForeground(flags.dictation).catch(() => undefined);
+    void captureForeground(flags.dictation, overlayWindow).catch(() => undefined);
     core.setKeyState('holding');
     const started = recording.startRecording();
     // A release that came while the panel was closing was not seen by the holding state: judge it now.

@@ -81,6 +81,7 @@ export function createOverlayRuntime(bridge: BridgePort = getBridge()): OverlayR
     complete: (request) => requestCompletion(request),
     logDiagnostic,
     language: () => languageRef.current,
+    hasFocus: () => document.hasFocus(),
     placeOverlay: () => placement.placeForDictation(),
     visualizer: drawLoop,
     console,
