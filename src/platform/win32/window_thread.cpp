@@ -9,19 +9,13 @@ namespace {
 constexpr UINT kRunWork = WM_APP + 1;
 constexpr wchar_t kClassName[] = L"SottovoxServiceWindow";
 
-bool registerClass() {
+bool registerClass(WNDPROC procedure) {
   static std::once_flag once;
   static bool registered = false;
-  std::call_once(once, [] {
+  std::call_once(once, [procedure] {
     WNDCLASSEXW wc{};
     wc.cbSize = sizeof wc;
-    wc.lpfnWndProc = [](HWND w, UINT m, WPARAM wp, LPARAM lp) -> LRESULT {
-      if (m == WM_NCCREATE) {
-        auto* create = reinterpret_cast<CREATESTRUCTW*>(lp);
-        SetWindowLongPtrW(w, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
-      }
-      return DefWindowProcW(w, m, wp, lp);
-    };
+    wc.lpfnWndProc = procedure;
     wc.hInstance = GetModuleHandleW(nullptr);
     wc.lpszClassName = kClassName;
     registered = RegisterClassExW(&wc) != 0;
@@ -31,7 +25,7 @@ bool registerClass() {
 }  // namespace
 
 std::unique_ptr<WindowThread> WindowThread::start(MessageHook hook) {
-  if (!registerClass()) return nullptr;
+  if (!registerClass(&WindowThread::procedure)) return nullptr;
   std::unique_ptr<WindowThread> self(new WindowThread(std::move(hook)));
   std::promise<bool> ready;
   std::future<bool> made = ready.get_future();
@@ -50,8 +44,6 @@ void WindowThread::loop(std::function<void(bool)> started) {
     started(false);
     return;
   }
-  // From here on the window's messages reach this object's hook.
-  SetWindowLongPtrW(window_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&WindowThread::procedure));
   started(true);
   MSG msg;
   while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
@@ -61,6 +53,11 @@ void WindowThread::loop(std::function<void(bool)> started) {
 }
 
 LRESULT CALLBACK WindowThread::procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_NCCREATE) {
+    // The object that made the window, for the messages that follow.
+    auto* create = reinterpret_cast<CREATESTRUCTW*>(lParam);
+    SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+  }
   auto* self = reinterpret_cast<WindowThread*>(GetWindowLongPtrW(window, GWLP_USERDATA));
   if (message == kRunWork) {
     (*reinterpret_cast<const std::function<void()>*>(lParam))();
