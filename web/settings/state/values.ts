@@ -66,6 +66,8 @@ export interface SettingsValues {
   isLoadingModels: boolean;
   isChangingProvider: boolean;
   providerChangeError: string;
+  /** Why the last key save failed (the credential store's message); empty while none failed. */
+  apiKeySaveError: string;
   // Text, style and insertion
   filters: AiFilterSettings;
   targetLanguage: OutputLanguage | null;
@@ -121,6 +123,7 @@ export function initialSettingsValues(): SettingsValues {
     isLoadingModels: false,
     isChangingProvider: false,
     providerChangeError: '',
+    apiKeySaveError: '',
     filters: { preset: 'default', custom: { ...defaultFilterSet } },
     targetLanguage: null,
     clipboardTrigger: 'Zwischenablage, Clipboard',
