@@ -10,7 +10,7 @@ import {
 } from './http';
 import type { ProviderId } from '../shell/settingsRegistry';
 import { readSetting, setSetting, type StoreHandle } from '../shell/store';
-import type { ServiceConfig } from './serviceConfig';
+import { groqKeyPage, type ServiceConfig } from './serviceConfig';
 
 export type { ProviderId };
 
@@ -53,7 +53,7 @@ export const aiProviders: readonly ProviderInfo[] = Object.freeze([
     description: 'Ultra-fast inference engine for open-weights models.',
     defaultModel: 'openai/gpt-oss-20b',
     keyPlaceholder: 'gsk_...',
-    consoleUrl: 'https://console.groq.com/keys',
+    consoleUrl: groqKeyPage,
   },
   {
     id: 'openai',

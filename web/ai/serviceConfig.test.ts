@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { baseSetting, defaultServiceConfig, millisSetting } from './serviceConfig';
+import { baseSetting, defaultServiceConfig, groqKeyPage, millisSetting } from './serviceConfig';
 
 describe('build settings of the services', () => {
   it.each([
@@ -39,5 +39,6 @@ describe('build settings of the services', () => {
       referer: 'https://sottovox.app',
       timeouts: { modelListMs: 30_000, transcriptionMs: 120_000, completionMs: 120_000, searchMs: 60_000 },
     });
+    expect(groqKeyPage).toBe('https://console.groq.com/keys');
   });
 });

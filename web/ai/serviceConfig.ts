@@ -62,3 +62,6 @@ export const defaultServiceConfig: ServiceConfig = Object.freeze({
     searchMs: millisSetting(import.meta.env.VITE_SV_SEARCH_TIMEOUT_MS, 60_000),
   }),
 });
+
+/** The page of Groq's console where a user creates a key; the provider page and the onboarding link to it. */
+export const groqKeyPage: string = baseSetting(import.meta.env.VITE_SV_GROQ_KEY_PAGE, 'https://console.groq.com/keys');

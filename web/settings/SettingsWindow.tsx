@@ -45,7 +45,7 @@ export function SettingsWindow({ ports }: { ports?: SettingsPorts } = {}) {
           <Onboarding
             language={appLanguage}
             hotkeyLabel={formatHotkey(settings.hotkey, appLanguage)}
-            onFinish={() => void (settings as { handleOnboardingFinished?: () => Promise<void> }).handleOnboardingFinished?.()}
+            onFinish={(verifiedKey) => void settings.handleOnboardingFinished(verifiedKey)}
           />
         )}
 
