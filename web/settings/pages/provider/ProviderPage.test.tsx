@@ -1,37 +1,26 @@
 import { act, cleanup, fireEvent, render, renderHook, screen, waitFor } from '@testing-library/react';
 import type { ReactNode } from 'react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { watchKeyLeaks, type KeyLeakWatch } from '../../testing/keyLeaks';
 import type { ModelInfo } from '../../../ai/providers';
 import { I18nProvider } from '../../../shell/i18n';
 import { useSettings, type Settings } from '../../state/useSettings';
 import { ProviderSection } from './ProviderSection';
 import { settingsPorts, type TestSettingsPorts } from '../../testing/settingsPorts';
 
-// Nothing of a key may reach the diagnostics log: every append is recorded here.
-const diagnostics = vi.hoisted(() => [] as unknown[]);
-vi.mock('../../../shell/diagnostics', async (original) => ({
-  ...(await original<typeof import('../../../shell/diagnostics')>()),
-  logDiagnostic: (entry: unknown) => {
-    diagnostics.push(entry);
-    return Promise.resolve();
-  },
-}));
 
 const models = (...ids: string[]): ModelInfo[] => ids.map((id) => ({ id, pricingLabel: '' }));
 
 afterEach(() => {
   cleanup();
+  leaks.stop();
   vi.useRealTimers();
   vi.restoreAllMocks();
 });
 
-let consoleLines: unknown[][];
+let leaks: KeyLeakWatch;
 beforeEach(() => {
-  consoleLines = [];
-  diagnostics.length = 0;
-  for (const method of ['log', 'info', 'warn', 'error', 'debug'] as const) {
-    vi.spyOn(console, method).mockImplementation((...args: unknown[]) => void consoleLines.push(args));
-  }
+  leaks = watchKeyLeaks();
 });
 
 const settle = () =>
@@ -215,7 +204,7 @@ describe('the AI provider page', () => {
     );
     expect(ports.store.data.has('anthropic-api-key')).toBe(false);
     expect(ports.store.saves).toEqual([]);
-    expect(JSON.stringify([consoleLines, diagnostics])).not.toContain('sk-ant-secret-123');
+    expect(leaks.seen()).not.toContain('sk-ant-secret-123');
   });
 
   it('shows the refusal in German too', async () => {
