@@ -7,7 +7,7 @@ import { build } from 'esbuild';
 import { chromium, type Browser, type Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { servePage } from './pageServer.mjs';
-import { mockAnswer, mockTranscript, startMockProvider, type MockProvider } from './server.mjs';
+import { mockAnswer, mockTranscript, mockValidKey, startMockProvider, type MockProvider } from './server.mjs';
 
 const entry = `
 export { listModels } from '../ai/providers';
@@ -84,7 +84,7 @@ const providers = ['sottovox', 'groq', 'openai', 'openrouter', 'anthropic', 'gem
 
 describe('clients in the browser, across origins', () => {
   it.each(providers)('%s: model list, completion and answer pass the CORS checks', async (provider) => {
-    expect(await run({ fn: 'listModels', provider, key: 'key-123456' })).toMatchObject({ value: expect.arrayContaining([expect.any(String)]) });
+    expect(await run({ fn: 'listModels', provider, key: mockValidKey })).toMatchObject({ value: expect.arrayContaining([expect.any(String)]) });
     expect(await run({ fn: 'requestCompletion', provider, key: 'key-123456' })).toEqual({ value: mockAnswer });
     const answer = await run({ fn: 'fetchAnswer', provider, key: 'key-123456' });
     expect(answer).toMatchObject({ value: { answer: mockAnswer, searched: provider !== 'openai' } });

@@ -10,7 +10,7 @@ import type { ServiceConfig } from '../ai/serviceConfig';
 import { TranscriptionError, transcribeAudio } from '../ai/stt';
 import { encodeWav } from '../ai/wav';
 import { fetchAnswer } from '../ai/webAnswers';
-import { mockAnswer, mockTranscript, startMockProvider, type MockProvider } from './server.mjs';
+import { mockAnswer, mockTranscript, mockValidKey, startMockProvider, type MockProvider } from './server.mjs';
 
 let mock: MockProvider;
 let services: ServiceConfig;
@@ -54,15 +54,19 @@ describe('model lists', () => {
     ['anthropic', ['claude-sonnet-4-5', 'claude-haiku-4-5'], '/v1/models'],
     ['gemini', ['gemini-2.5-flash'], '/v1beta/models'],
   ])('%s lists its chat models', async (provider, ids, path) => {
-    const models = await listModels(provider, 'real-looking-key', { services });
+    const models = await listModels(provider, mockValidKey, { services });
     expect(models.map((m) => m.id)).toEqual(ids);
     const [request] = await recorded();
     expect(request).toMatchObject({ method: 'GET', path });
     expect(request.query).not.toHaveProperty('key');
   });
 
+  it.each(allProviders)('%s refuses a key that is not one of the mock\'s own with 401', async (provider) => {
+    await expect(listModels(provider, 'gsk_not-a-test-key', { services })).rejects.toThrow('HTTP 401');
+  });
+
   it('labels OpenRouter prices', async () => {
-    const models = await listModels('openrouter', 'k-123456', { services });
+    const models = await listModels('openrouter', mockValidKey, { services });
     expect(models.map((m) => m.pricingLabel)).toEqual(['$0.15 / 1M in | $0.60 / 1M out', 'Free']);
   });
 

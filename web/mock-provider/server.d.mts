@@ -22,6 +22,7 @@ export interface MockProvider {
 }
 
 export const servicePrefixes: Record<keyof MockServiceBases, string>;
+export const mockValidKey: string;
 export const mockTranscript: string;
 export const mockAnswer: string;
 export const mockSources: Array<{ url: string; title: string }>;

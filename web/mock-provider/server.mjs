@@ -16,7 +16,9 @@
 //   mock-html-NNN     status NNN with an HTML page
 //   mock-drop         the connection is dropped without an answer
 //   mock-hang         no answer until the server stops
-//   anything else     a success
+//   anything else     a success, except on the model lists
+// The model lists stand for a key check: they answer only the mock's own keys (mockValidKey and
+// every other key starting with "mock-"); any other key gets 401, as a wrong key gets from a service.
 // A test can also queue exact answers: POST /__mock/script with
 // {"answers": [{status?, json? | text? | drop? | hang?, path?}]}; each queued
 // answer serves the next request whose path contains `path` (any request when
@@ -46,6 +48,12 @@ export const servicePrefixes = {
 export function mockServiceBases(origin) {
   return Object.fromEntries(Object.entries(servicePrefixes).map(([id, prefix]) => [id, origin + prefix]));
 }
+
+/** A key the model lists accept, as a real service accepts a valid key. */
+export const mockValidKey = 'mock-key';
+
+/** The model lists refuse every key that is not one of the mock's own. */
+const isMockKey = (key) => key.startsWith('mock-');
 
 export const mockTranscript = 'Mock transcript.';
 export const mockAnswer = 'Mock answer.';
@@ -316,6 +324,9 @@ export function startMockProvider({ port = 0, lifetimeMs = defaultLifetimeMs } =
     if (key === '') return send(res, 401, { error: { message: 'Missing API key' } });
 
     const scripted = script.findIndex((a) => a.path === undefined || path.includes(a.path));
+    if (route === 'models' && scripted === -1 && !isMockKey(key)) {
+      return send(res, 401, { error: { message: 'Invalid API Key', type: 'invalid_request_error', code: 'invalid_api_key' } });
+    }
     const answer = scripted === -1 ? answerByKey(key) : script.splice(scripted, 1)[0];
     const text = key === 'mock-empty' ? '' : route === 'transcription' ? mockTranscript : mockAnswer;
     if (route === 'transcription' && !answer) {
