@@ -74,8 +74,10 @@ ShellPage::ShellPage(QWebEngineProfile* profile, QString label, QObject* parent)
 }
 
 void ShellPage::onPermission(const QUrl& origin, Feature feature) {
-  const bool grant = feature == MediaAudioCapture && label_ == QLatin1String("main") && isOwnOrigin(origin) &&
-                     isOwnOrigin(url());
+  // The overlay records dictations; the settings window tests the microphone (onboarding, Recording
+  // page). Audio only, and only for the program's own pages.
+  const bool recorder = label_ == QLatin1String("main") || label_ == QLatin1String("settings");
+  const bool grant = feature == MediaAudioCapture && recorder && isOwnOrigin(origin) && isOwnOrigin(url());
   setFeaturePermission(origin, feature, grant ? PermissionGrantedByUser : PermissionDeniedByUser);
 }
 
