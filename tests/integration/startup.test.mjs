@@ -111,12 +111,13 @@ describe('start-up', () => {
     assert.equal(await client.evaluate('location.href'), 'sottovox://localhost/index.html');
   });
 
-  it('grants the microphone to the overlay\'s page only', async () => {
+  it('grants the microphone to the overlay\'s and the settings window\'s pages only', async () => {
     const ask = `navigator.mediaDevices.getUserMedia({ audio: true }).then(
       (stream) => { stream.getTracks().forEach((t) => t.stop()); return 'granted'; },
       (error) => error.name)`;
     assert.equal(await pages.main.client.evaluate(ask), 'granted');
-    assert.equal(await pages.settings.client.evaluate(ask), 'NotAllowedError');
+    assert.equal(await pages.settings.client.evaluate(ask), 'granted');
+    assert.equal(await pages.answer.client.evaluate(ask), 'NotAllowedError');
     const camera = `navigator.mediaDevices.getUserMedia({ video: true }).then(() => 'granted', (e) => e.name)`;
     assert.notEqual(await pages.main.client.evaluate(camera), 'granted');
   });
