@@ -112,9 +112,10 @@ export async function launchBrowser({ extraArgs = [] } = {}) {
 
 /**
  * Opens the page as the window with this label sees it. label undefined opens it as outside the
- * shell (no bridge globals at all). Collects console errors and uncaught page errors.
+ * shell (no bridge globals at all). Collects console errors and uncaught page errors. `prepare`
+ * runs on the page before it loads.
  */
-export async function openWindow(browser, origin, { label, locale = 'en-US', disk = {}, commands = {} } = {}) {
+export async function openWindow(browser, origin, { label, locale = 'en-US', disk = {}, commands = {}, prepare } = {}) {
   const context = await browser.newContext({ locale, viewport: { width: 900, height: 700 } });
   context.setDefaultTimeout(10_000);
   const page = await context.newPage();
@@ -132,6 +133,8 @@ export async function openWindow(browser, origin, { label, locale = 'en-US', dis
     `;
     await page.addInitScript({ content: `${await standInScript()}\n${setup}` });
   }
+  // The test's own set-up of the page before it loads (e.g. answers to the page's requests).
+  if (prepare) await prepare(page);
   await page.goto(`${origin}/index.html`);
   return { page, context, problems };
 }

@@ -115,7 +115,9 @@ describe('last-resort error panels', () => {
 
 describe('interface language', () => {
   it('switches texts to German and back, in every place the page shows them', async () => {
-    const { page, context, problems } = await open({ label: 'settings' });
+    // A user past the onboarding, which would otherwise lie over the window's controls.
+    const done = { 'has-completed-onboarding': { value: true } };
+    const { page, context, problems } = await open({ label: 'settings', disk: { 'settings.json': done } });
     await page.waitForSelector('[data-page="settings"]', { state: 'attached' });
     // An older English-only text, a translatable attribute, and a user word marked translate="no".
     await page.evaluate(() => {
@@ -141,7 +143,7 @@ describe('interface language', () => {
       saved: window.__standIn.disk.get('settings.json'),
       emitted: window.__standIn.emitted,
     }));
-    assert.deepEqual(record.saved, { 'app-language': { value: 'en' } });
+    assert.deepEqual(record.saved, { ...done, 'app-language': { value: 'en' } });
     assert.deepEqual(record.emitted, [{ from: 'settings', name: 'app-language-changed', payload: 'en' }]);
     assert.deepEqual(problems, []);
     await context.close();
