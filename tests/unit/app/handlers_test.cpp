@@ -126,7 +126,7 @@ TEST_F(Handlers, TraySettingsAndUnknownItems) {
   EXPECT_TRUE(app->win("settings").focused);
   for (const char* id : {"", "Quit", "settings ", "other"}) handle_tray_menu_event(*app, id);
   EXPECT_FALSE(app->exitCode);
-  EXPECT_EQ(app->win("settings").calls.size(), 2u);
+  EXPECT_EQ(app->win("settings").calls, (std::vector<std::string>{"show", "unminimize", "setFocus"}));
 }
 
 TEST_F(Handlers, TrayQuitEndsTheProcessAtOnceWithZero) {
@@ -139,7 +139,7 @@ TEST_F(Handlers, TrayQuitEndsTheProcessAtOnceWithZero) {
 
 TEST_F(Handlers, SecondLaunchBringsSettingsForwardAndIgnoresItsArguments) {
   handle_second_instance(*app, {"sottovox", "--file", "x.txt"}, "/tmp");
-  EXPECT_EQ(app->win("settings").calls, (std::vector<std::string>{"show", "setFocus"}));
+  EXPECT_EQ(app->win("settings").calls, (std::vector<std::string>{"show", "unminimize", "setFocus"}));
   EXPECT_TRUE(app->win("main").calls.empty());
 }
 
