@@ -207,13 +207,15 @@ describe('the AI provider page', () => {
     expect(leaks.seen()).not.toContain('sk-ant-secret-123');
   });
 
-  it('shows the refusal in German too', async () => {
+  it('shows the refusal in German too, with the keyring\'s known message in German', async () => {
     const ports = settingsPorts({ 'has-completed-onboarding': true, 'app-language': 'de' });
-    withKeyring(ports, 'Schlüsselbund gesperrt');
+    withKeyring(ports, 'The keyring is locked and was not unlocked');
     const hook = await loadedHook(ports);
     act(() => hook.result.current.setApiKeyInput('gsk_x'));
     await act(() => hook.result.current.handleSaveApiKey());
-    expect(hook.result.current.apiKeySaveError).toBe('Der Schlüssel wurde nicht gespeichert: Schlüsselbund gesperrt');
+    expect(hook.result.current.apiKeySaveError).toBe(
+      'Der Schlüssel wurde nicht gespeichert: Der Schlüsselbund ist gesperrt und wurde nicht entsperrt',
+    );
     expect(hook.result.current.apiKeyStatus).toBe('none');
     expect(hook.result.current.providerApiKeys.groq).toBe('');
   });

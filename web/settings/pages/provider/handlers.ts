@@ -9,7 +9,9 @@ import {
   setProviderModel,
   switchProvider,
 } from '../../../ai/providers';
+import { translateUiText } from '../../../shell/translations';
 import type { SettingsHandlerContext } from '../../state/handlerContext';
+import './translations';
 
 function providerName(id: string): string {
   return aiProviders.find((p) => p.id === id)?.name ?? id;
@@ -98,8 +100,9 @@ export function createProviderHandlers({ state, ports }: SettingsHandlerContext)
     try {
       await saveApiKey(ports.store, provider, value, ports.invoke);
     } catch (error) {
-      // The store's message, with the key itself taken out in case the store echoed it.
-      const message = hideKey(errorText(error), value);
+      // The store's message (in German where its text is known), with the key itself taken out in
+      // case the store echoed it.
+      const message = translateUiText(hideKey(errorText(error), value), state.appLanguage);
       state.setApiKeyStatus('none');
       state.setApiKeySaveError(
         value === ''
