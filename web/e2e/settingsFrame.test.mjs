@@ -97,8 +97,10 @@ describe('settings frame', () => {
     const entry = assets.filter((f) => html.includes(f));
     assert.equal(entry.length, 1, `one entry script in index.html: ${entry}`);
     const code = (f) => readFileSync(join(distRoot, 'assets', f), 'utf8');
-    // A text only the settings frame shows, and one only the answer window shows.
-    assert.equal(code(entry[0]).includes('Tastatur- & Sprach-Schnellschalter'), false);
-    assert.ok(assets.some((f) => f !== entry[0] && code(f).includes('Tastatur- & Sprach-Schnellschalter')));
+    // A text only the settings frame shows, and one of the help topics.
+    for (const text of ['Tastatur- & Sprach-Schnellschalter', 'Antippen: Freihand für lange Diktate']) {
+      assert.equal(code(entry[0]).includes(text), false, text);
+      assert.ok(assets.some((f) => f !== entry[0] && code(f).includes(text)), text);
+    }
   });
 });

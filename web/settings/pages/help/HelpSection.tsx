@@ -1,7 +1,8 @@
-// The section "help" of the settings window: hands its page the members it needs.
-import { PagePlaceholder } from '../PagePlaceholder';
+// The section "help" of the settings window: the Help page on the window's requested topic; its
+// button shows the introduction again.
 import type { SectionProps } from '../sectionProps';
+import { HelpPage } from './HelpPage';
 
 export function HelpSection({ settings }: SectionProps) {
-  return <PagePlaceholder section="help" settings={settings} />;
+  return <HelpPage focusTopic={settings.helpTopic} onRestartOnboarding={() => settings.setShowOnboarding(true)} />;
 }
