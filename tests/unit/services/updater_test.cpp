@@ -74,15 +74,15 @@ TEST(Release, UnusableDocumentsAreErrors) {
 }
 
 TEST(Transport, OnlyHttpsExceptLoopbackInTheTestBuild) {
-  EXPECT_TRUE(checkTransport("https://updates.sottovox.app/latest.json", false));
-  EXPECT_FALSE(checkTransport("http://updates.sottovox.app/latest.json", false));
+  EXPECT_TRUE(checkTransport("https://updates.example.org/latest.json", false));
+  EXPECT_FALSE(checkTransport("http://updates.example.org/latest.json", false));
   EXPECT_FALSE(checkTransport("http://127.0.0.1:8000/latest.json", false));
   EXPECT_TRUE(checkTransport("http://127.0.0.1:8000/latest.json", true));
   EXPECT_TRUE(checkTransport("http://localhost:8000/latest.json", true));
   EXPECT_FALSE(checkTransport("http://10.0.0.1/latest.json", true));
-  EXPECT_FALSE(checkTransport("ftp://updates.sottovox.app/latest.json", true));
-  EXPECT_EQ(checkTransport("http://updates.sottovox.app/latest.json", false).error(),
-            "the update address must use HTTPS: http://updates.sottovox.app/latest.json");
+  EXPECT_FALSE(checkTransport("ftp://updates.example.org/latest.json", true));
+  EXPECT_EQ(checkTransport("http://updates.example.org/latest.json", false).error(),
+            "the update address must use HTTPS: http://updates.example.org/latest.json");
 }
 
 TEST(PublicKey, TheCompiledInKeyHasTheMinisignForm) {
