@@ -126,6 +126,15 @@ describe('the Text & style page', () => {
     expect(ports.store.data.get('ai-filters')).toEqual({ preset: 'custom', custom });
   });
 
+  it('flips a switch that the stored record lacks from its shown default', async () => {
+    const { ports } = await openSection('filters', { 'ai-filters': { preset: 'default', custom: { fix_grammar: false } } });
+    expect(switchBox('remove_fillers').checked).toBe(true);
+    fireEvent.click(switchBox('remove_fillers'));
+    await flush();
+    expect(switchBox('remove_fillers').checked).toBe(false);
+    expect(ports.store.data.get('ai-filters')).toEqual({ preset: 'custom', custom: { fix_grammar: false, remove_fillers: false } });
+  });
+
   it('stores the output language, "off" shown when none is stored', async () => {
     const { ports } = await openSection('filters');
     const select = screen.getByRole('combobox', { name: 'Output Language (Auto-Translate)' }) as HTMLSelectElement;

@@ -21,7 +21,8 @@ export function applyPreset(filters: AiFilterSettings, preset: string): AiFilter
 
 /** The settings after flipping one switch: the preset becomes "custom", whatever it was. */
 export function toggleFilter(filters: AiFilterSettings, key: FilterKey): AiFilterSettings {
-  return { preset: 'custom', custom: { ...filters.custom, [key]: !filters.custom[key] } };
+  // Flip the switch as shown: one missing from the stored record shows (and acts as) its default.
+  return { preset: 'custom', custom: { ...filters?.custom, [key]: !shownSwitches(filters)[key] } };
 }
 
 /** The preset the select shows: a stored preset it does not offer (an old "formal") shows as "default". */
