@@ -2,8 +2,10 @@
 // languages (groups for a blank query only, one or two results opened, the notice when nothing is
 // found), the "?" hint's tooltip and "Learn more →", the topic under the pointer, and F1.
 import assert from 'node:assert/strict';
+import { join } from 'node:path';
 import { describe, it } from 'node:test';
-import { openWindow } from './harness.mjs';
+import { build } from 'esbuild';
+import { openWindow, webRoot } from './harness.mjs';
 import { settingsDisk, withBrowser } from './settingsPages.mjs';
 
 const env = withBrowser();
@@ -102,6 +104,195 @@ describe('the Help page', () => {
       // The introduction button is there; the page translator leaves the page alone.
       await page.getByRole('button', { name: t.intro }).waitFor();
       assert.equal(await page.getAttribute('[data-help-page]', 'translate'), 'no');
+      assert.deepEqual(problems, []);
+      await context.close();
+    });
+  }
+});
+
+/** helpTopicAtPoint as a classic script that defines SvTopicAtPoint. */
+async function topicAtPointScript() {
+  const out = await build({
+    entryPoints: [join(webRoot, 'help/topicAtPoint.ts')],
+    bundle: true,
+    format: 'iife',
+    globalName: 'SvTopicAtPoint',
+    write: false,
+    target: 'chrome102',
+    logLevel: 'silent',
+  });
+  return out.outputFiles[0].text;
+}
+
+// Absolutely placed boxes, so every distance is known: a block with its own anchor (and a button
+// in it), a block with one anchor, one with two, one with three, an empty block in the boundary,
+// and an anchor outside the boundary.
+const fixture = `<!doctype html><html><body style="margin:0">
+<div id="outer" style="position:absolute;left:0;top:0;width:900px;height:700px">
+  <div style="position:absolute;left:820px;top:600px;width:80px;height:100px">
+    <span data-help-topic="outside" style="position:absolute;left:30px;top:50px;width:20px;height:20px"></span>
+  </div>
+  <div data-help-boundary style="position:absolute;left:0;top:0;width:800px;height:600px">
+    <div style="position:absolute;left:0;top:0;width:200px;height:100px">
+      <span data-help-topic="own" style="position:absolute;left:10px;top:10px;width:60px;height:30px"><button style="width:30px;height:20px">?</button></span>
+    </div>
+    <div style="position:absolute;left:0;top:120px;width:200px;height:100px">
+      <span data-help-topic="one" style="position:absolute;left:180px;top:0;width:20px;height:20px"></span>
+    </div>
+    <div style="position:absolute;left:0;top:240px;width:300px;height:100px">
+      <span data-help-topic="first" style="position:absolute;left:0;top:0;width:20px;height:20px"></span>
+      <span data-help-topic="second" style="position:absolute;left:280px;top:0;width:20px;height:20px"></span>
+    </div>
+    <div style="position:absolute;left:0;top:360px;width:300px;height:100px">
+      <span data-help-topic="a" style="position:absolute;left:0;top:0;width:10px;height:10px"></span>
+      <span data-help-topic="b" style="position:absolute;left:100px;top:0;width:10px;height:10px"></span>
+      <span data-help-topic="c" style="position:absolute;left:200px;top:0;width:10px;height:10px"></span>
+    </div>
+    <div style="position:absolute;left:400px;top:0;width:300px;height:300px"></div>
+  </div>
+</div></body></html>`;
+
+describe('helpTopicAtPoint', () => {
+  it('finds the anchor of the setting at the point in a real layout', async () => {
+    const context = await env.chrome.browser.newContext({ viewport: { width: 900, height: 700 } });
+    const page = await context.newPage();
+    await page.setContent(fixture);
+    await page.addScriptTag({ content: await topicAtPointScript() });
+    const at = (x, y) => page.evaluate(([px, py]) => SvTopicAtPoint.helpTopicAtPoint(px, py), [x, y]);
+    const cases = [
+      ['on the anchor itself', 60, 35, 'own'],
+      ['on the button inside the anchor', 15, 15, 'own'],
+      ['beside the anchor in its block', 150, 80, 'own'],
+      ['in a block with one anchor, far from it', 5, 215, 'one'],
+      ['in a block with two, nearer the first', 100, 300, 'first'],
+      ['in a block with two, nearer the second', 200, 330, 'second'],
+      ['at equal distance from both: the first', 150, 250, 'first'],
+      ['in a block with three', 150, 420, null],
+      ['in a block without anchors: the walk stops at the boundary', 500, 100, null],
+      ['outside the window', 2000, 2000, null],
+      ['outside the boundary, in a block with one anchor', 830, 610, 'outside'],
+      ['in the block that holds the boundary and more than two anchors', 810, 300, null],
+    ];
+    for (const [name, x, y, expected] of cases) assert.equal(await at(x, y), expected, name);
+    await context.close();
+  });
+});
+
+/** Where the row of a topic is, relative to the content pane, once scrolling has settled. */
+async function settledRow(page, id) {
+  let last = null;
+  for (let i = 0; i < 50; i++) {
+    const now = await page.evaluate((topic) => {
+      const row = document.getElementById(`help-${topic}`);
+      const pane = document.querySelector('[data-help-boundary]');
+      if (!row || !pane) return null;
+      const r = row.getBoundingClientRect();
+      const p = pane.getBoundingClientRect();
+      return { top: Math.round(r.top - p.top), bottom: Math.round(r.bottom - p.top), pane: Math.round(p.height), scroll: Math.round(pane.scrollTop) };
+    }, id);
+    if (last && now && JSON.stringify(now) === JSON.stringify(last)) return now;
+    last = now;
+    await page.waitForTimeout(60);
+  }
+  return last;
+}
+
+const focusState = (page) =>
+  page.evaluate(() => ({
+    section: document.querySelector('[data-section-page]')?.getAttribute('data-section-page'),
+    expanded: [...document.querySelectorAll('[data-help-page] [data-expanded="true"]')].map((r) => r.id),
+    searchFocused: document.activeElement?.getAttribute('type') === 'search',
+    query: document.querySelector('[data-help-page] input')?.value ?? null,
+  }));
+
+describe('context help', () => {
+  it('F1 over a setting opens its topic, centred, and then focuses the search field', async () => {
+    const { page, context, problems } = await openSettings();
+    await page.click('aside button[data-section="filters"]');
+    await page.waitForSelector('[data-card="output-language"]');
+    // The output-language card holds one hint ("translate"): F1 over its list opens that topic.
+    await page.hover('[data-card="output-language"] select');
+    await page.keyboard.press('F1');
+    await page.waitForSelector('[data-help-page]');
+    assert.deepEqual(await focusState(page), { section: 'help', expanded: ['help-translate'], searchFocused: true, query: '' });
+    const row = await settledRow(page, 'translate');
+    const middle = (row.top + row.bottom) / 2;
+    assert.ok(Math.abs(middle - row.pane / 2) < 40 && row.scroll > 0, `centred: ${JSON.stringify(row)}`);
+    await page.screenshot({ path: '/tmp/sv-e2e-help-f1.png' });
+
+    // F1 on the Help page finds no topic: the search keeps the focus and the open row stays.
+    await page.getByRole('searchbox').fill('language');
+    await page.mouse.move(500, 300);
+    await page.keyboard.press('Shift+F1');
+    assert.deepEqual(await focusState(page), { section: 'help', expanded: ['help-translate'], searchFocused: true, query: 'language' });
+
+    // On the Text & style page's background the page holds four hints: Help opens without a topic.
+    await page.click('aside button[data-section="filters"]');
+    await page.waitForSelector('[data-card="output-language"]');
+    const card = await page.locator('[data-card="output-language"]').boundingBox();
+    await page.mouse.move(card.x + card.width / 2, card.y - 10);
+    await page.keyboard.press('F1');
+    assert.deepEqual(await focusState(page), { section: 'help', expanded: [], searchFocused: true, query: '' });
+
+    // Shift+F1 over the Dictionary page's sidebar entry: the page holds one hint, which opens.
+    await page.click('aside button[data-section="filters"]');
+    await page.click('main nav button[data-section="dictionary"]');
+    await page.waitForSelector('[data-section-page="dictionary"]');
+    await page.hover('aside h1');
+    await page.keyboard.press('Shift+F1');
+    assert.deepEqual(await focusState(page), { section: 'help', expanded: ['help-dictionary'], searchFocused: true, query: '' });
+    assert.deepEqual(problems, []);
+    await context.close();
+  });
+
+  it('F1 before the pointer has moved opens Help without a topic', async () => {
+    const { page, context, problems } = await openSettings();
+    await page.click('aside button[data-section="filters"]');
+    await page.click('main nav button[data-section="dictionary"]');
+    await page.waitForSelector('[data-section-page="dictionary"]');
+    await page.focus('main input');
+    await page.keyboard.press('F1');
+    assert.deepEqual(await focusState(page), { section: 'help', expanded: [], searchFocused: true, query: '' });
+    assert.deepEqual(problems, []);
+    await context.close();
+  });
+
+  for (const language of ['en', 'de']) {
+    it(`the "?" hint shows its topic and "Learn more →" opens it (${language})`, async () => {
+      const { page, context, problems } = await openSettings({ 'app-language': language });
+      await page.click('aside button[data-section="filters"]');
+      await page.click('main nav button[data-section="dictionary"]');
+      const hint = page.getByRole('button', { name: language === 'de' ? 'Hilfe: Wörterbuch' : 'Help: Dictionary' });
+      await hint.hover();
+      const tooltip = page.getByRole('tooltip');
+      await tooltip.waitFor();
+      assert.equal(await hint.getAttribute('aria-expanded'), 'true');
+      const shown = await tooltip.innerText();
+      assert.ok(shown.startsWith(language === 'de' ? 'Wörterbuch\n' : 'Dictionary\n'), shown);
+      assert.ok(shown.includes(language === 'de' ? 'Bring Sottovox bei' : 'Teach Sottovox'), shown);
+      // The tooltip lines up with the hint's left edge and lies 1.5rem below its top.
+      const [h, t] = [await page.locator('[data-help-topic="dictionary"]').boundingBox(), await tooltip.boundingBox()];
+      assert.deepEqual([Math.round(t.x - h.x), Math.round(t.y - h.y), Math.round(t.width)], [0, 24, 256]);
+      await page.screenshot({ path: `/tmp/sv-e2e-help-hint-${language}.png` });
+      // A click closes what hovering opened, a second opens it again.
+      await hint.click();
+      assert.equal(await hint.getAttribute('aria-expanded'), 'false');
+      await hint.click();
+      // Into the tooltip and out: it stays, then closes after its delay.
+      await tooltip.hover();
+      await page.waitForTimeout(250);
+      assert.equal(await tooltip.isVisible(), true);
+      await page.mouse.move(800, 650);
+      await tooltip.waitFor({ state: 'detached', timeout: 1000 });
+      await hint.hover();
+      await page.getByRole('button', { name: language === 'de' ? 'Mehr erfahren →' : 'Learn more →' }).click();
+      await page.waitForSelector('[data-help-page]');
+      const state = await focusState(page);
+      assert.deepEqual(state, { section: 'help', expanded: ['help-dictionary'], searchFocused: false, query: '' });
+      // The sidebar's Help entry then opens Help on its start.
+      await page.click('aside button[data-section="recording"]');
+      await page.click('aside button[data-section="help"]');
+      assert.deepEqual(await focusState(page), { section: 'help', expanded: [], searchFocused: true, query: '' });
       assert.deepEqual(problems, []);
       await context.close();
     });

@@ -1,5 +1,7 @@
 // The settings window's updater, what's-new check and context-help key, installed by its state
-// hook. Until the help and the updates are built this installs nothing and offers nothing.
+// hook on every render.
+import type { SettingsPorts } from '../settings/state/ports';
+import { useHelpKey } from './contextHelp';
 import type { ReleaseNote } from './releaseNoteTypes';
 
 export interface SettingsUpdater {
@@ -14,9 +16,18 @@ export interface SettingsExtras {
   closeWhatsNew: () => void;
 }
 
+/** What the extras need from the settings state besides openHelp. */
+export interface SettingsExtrasContext {
+  ports: SettingsPorts;
+  /** The running version; empty until the shell has told it. */
+  appVersion: string;
+  /** Whether the push-to-talk key or a feature shortcut is being captured. */
+  capturing: boolean;
+}
+
 const none: SettingsExtras = { updater: null, whatsNew: null, closeWhatsNew: () => undefined };
 
-/** Called once per render of the settings state with the window's openHelp. */
-export function useSettingsExtras(_openHelp: (topic?: string) => void): SettingsExtras {
+export function useSettingsExtras(openHelp: (topic?: string) => void, context: SettingsExtrasContext): SettingsExtras {
+  useHelpKey(openHelp, context.capturing);
   return none;
 }

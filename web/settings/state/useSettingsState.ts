@@ -140,7 +140,7 @@ export function useSettingsState(ports: SettingsPorts) {
     [overlayPlacement, savePlacement, startOverlayPlacement],
   );
 
-  const extras = useSettingsExtras(openHelp);
+  const extras = useSettingsExtras(openHelp, { ports, appVersion: members.appVersion, capturing: members.isRecordingHotkey || members.recordingFeatureId !== null });
 
   return useMemo(
     () => ({

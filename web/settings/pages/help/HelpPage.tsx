@@ -2,7 +2,7 @@
 // open to show their text, and a way back into the introduction. Opened on one topic through
 // focusTopic (the "?" hints' "Learn more →" and F1), it empties the search, opens that topic and
 // centres it; opened without one, it puts the focus in the search field.
-import { useLayoutEffect, useMemo, useRef, useState } from 'react';
+import { useEffect, useLayoutEffect, useMemo, useRef, useState } from 'react';
 import { HelpBody } from '../../../help/HelpBody';
 import { useHelpContext } from '../../../help/helpContext';
 import { searchHelpTopics } from '../../../help/helpSearch';
@@ -48,18 +48,27 @@ export function HelpPage({ focusTopic, onRestartOnboarding }: HelpPageProps) {
 
   // A layout effect, so that F1's first step (which opens the topic under the pointer) is applied
   // before its second step asks for the search field.
+  // The scroll waits for the next frame; F1's second step (focusTopic back to none) must not cancel it.
+  const scrollFrame = useRef<number | null>(null);
   useLayoutEffect(() => {
     if (focusTopic === null) {
       search.current?.focus();
-      return undefined;
+      return;
     }
     setQuery('');
     setOpenTopic(focusTopic);
-    const frame = requestAnimationFrame(() => {
+    if (scrollFrame.current !== null) cancelAnimationFrame(scrollFrame.current);
+    scrollFrame.current = requestAnimationFrame(() => {
+      scrollFrame.current = null;
       document.getElementById(`help-${focusTopic}`)?.scrollIntoView({ behavior: 'smooth', block: 'center' });
     });
-    return () => cancelAnimationFrame(frame);
   }, [focusTopic]);
+  useEffect(
+    () => () => {
+      if (scrollFrame.current !== null) cancelAnimationFrame(scrollFrame.current);
+    },
+    [],
+  );
 
   return (
     <div translate="no" data-help-page="" className="flex flex-col gap-5">
@@ -109,7 +118,7 @@ export function HelpPage({ focusTopic, onRestartOnboarding }: HelpPageProps) {
                   <button
                     type="button"
                     aria-expanded={expanded}
-                    onClick={() => setOpenTopic(openTopic === topic.id || fewResults ? null : topic.id)}
+                    onClick={() => setOpenTopic(expanded ? null : topic.id)}
                     className="flex w-full items-start justify-between gap-3 px-4 py-3 text-left hover:bg-slate-800/50"
                   >
                     <span className="flex flex-col gap-0.5">
