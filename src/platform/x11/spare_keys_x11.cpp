@@ -54,20 +54,26 @@ void SpareKeys::join() {
 
 void SpareKeys::leave() {
   std::unique_lock lock(mutex_);
-  if (--users_ > 0 || !changed_) return;
+  if (--users_ > 0) return;
   // Given back only once the last key event rested; a user who joins meanwhile keeps them.
-  while (true) {
+  while (changed_) {
     auto latest = std::chrono::steady_clock::time_point{};
     for (const Slot& s : slots_) latest = std::max(latest, s.lastUse);
     const auto ready = latest + kRestoreDelay;
     const auto now = std::chrono::steady_clock::now();
-    if (now >= ready) break;
+    if (now >= ready) {
+      restoreAll();
+      break;
+    }
     lock.unlock();
     std::this_thread::sleep_for(ready - now);
     lock.lock();
-    if (users_ > 0 || !changed_) return;
+    if (users_ > 0) return;
   }
-  restoreAll();
+  // Idle: no connection is kept (the display may end, or another server take its name).
+  slots_.clear();
+  display_.reset();
+  dpy_ = nullptr;
 }
 
 void SpareKeys::scan() {

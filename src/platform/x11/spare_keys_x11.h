@@ -34,14 +34,14 @@ class SpareKeys {
   static constexpr std::chrono::milliseconds kRestoreDelay{500};
 
   // The pool of the display of that name (DisplayString of a connection to it), made on first
-  // use; it keeps a connection of its own for the rest of the process.
+  // use; it holds a connection of its own while it has users.
   static SpareKeys& forDisplay(const std::string& name);
 
   SpareKeys(const SpareKeys&) = delete;
   SpareKeys& operator=(const SpareKeys&) = delete;
 
   // A user (a keyboard simulator) joins before it types and leaves when it ends; the last one
-  // to leave gives every keycode back, after the restore delay.
+  // to leave gives every keycode back, after the restore delay, and closes the connection.
   void join();
   void leave();
 
