@@ -118,13 +118,22 @@ describe('endings of a dictation: notice, time, history and recording file', () 
       removed: false,
     },
     {
-      name: '402 with history off tells that the recording was not kept',
+      name: '402 with history off still shows the provider\'s reason, without the history tail',
       options: { settings: { 'history-limit': 0 } },
       parts: [paying('Out of credit')],
-      notice: 'Transcription failed. History is off, so the recording was not kept.',
+      notice: 'Out of credit',
       ms: 6000,
       entry: null,
       removed: true,
+    },
+    {
+      name: '402 whose history entry could not be saved still shows the provider\'s reason',
+      parts: [paying('Speech recognition error 402')],
+      prepare: (h) => h.store.failing.add('set:dictation-history'),
+      notice: 'The speech-to-text provider asks for payment (HTTP 402).',
+      ms: 6000,
+      entry: null,
+      removed: false,
     },
     {
       name: 'some parts failed and the rest is too short: the audio is kept',
@@ -167,6 +176,24 @@ describe('endings of a dictation: notice, time, history and recording file', () 
       ms: 6000,
       entry: { text: 'first part', rawText: 'first part', finalText: 'first part', audioFilename: file },
       removed: false,
+    },
+    {
+      name: 'text inserted with a failed 402 part, history off: the reason without the history tail',
+      options: { settings: { 'history-limit': 0 } },
+      parts: ['first part', paying('Out of credit')],
+      notice: 'Out of credit',
+      ms: 6000,
+      entry: null,
+      removed: true,
+    },
+    {
+      name: 'a question with a failed 402 part, history off, says where its recording went',
+      options: { settings: { 'history-limit': 0 } },
+      parts: ['Sottovox what time is it', paying('Out of credit')],
+      notice: 'Some parts could not be transcribed. History is off, so the recording was not kept.',
+      ms: 6000,
+      entry: null,
+      removed: true,
     },
     {
       name: 'a question with a failed part is kept, not asked',
@@ -587,5 +614,12 @@ describe('payment notice', () => {
     { message: 'Speech recognition error 402', language: 'de' as const, notice: 'Der Spracherkennungs-Anbieter verlangt eine Zahlung (HTTP 402). · Das Audio liegt im Verlauf.' },
   ])('$message ($language)', ({ message, language, notice }) => {
     expect(paymentNotice(message, language)).toBe(notice);
+  });
+
+  test.each([
+    { language: 'en' as const, notice: 'Out of credit' },
+    { language: 'de' as const, notice: 'Out of credit' },
+  ])('without the audio in the history: the reason alone ($language)', ({ language, notice }) => {
+    expect(paymentNotice(' Out of\tcredit ', language, false)).toBe(notice);
   });
 });

@@ -48,8 +48,11 @@ export const noticeMs = Object.freeze({
 
 export const paymentMessageMax = 140;
 
-/** The notice of a recording that met HTTP 402: the service's own words, then where the audio is. */
-export function paymentNotice(message: string, language: UiLanguage): string {
+/**
+ * The notice of a recording that met HTTP 402: the service's own words, then where the audio is
+ * when the recording was kept in the history.
+ */
+export function paymentNotice(message: string, language: UiLanguage, audioInHistory = true): string {
   const m = message.replace(/\s+/g, ' ').trim();
   const own = m !== '' && !/^Speech recognition error \d+$/.test(m);
   // Our own words for a 402 answer that brought none.
@@ -65,20 +68,25 @@ export function paymentNotice(message: string, language: UiLanguage): string {
     if (/[\uD800-\uDBFF]$/.test(cut)) cut = cut.slice(0, -1);
     head = `${cut}…`;
   }
-  return `${head} · ${translateUiText(notices.audioInHistory, language)}`;
+  return audioInHistory ? `${head} · ${translateUiText(notices.audioInHistory, language)}` : head;
 }
 
-/** The failure notice that tells the truth about where the audio went. */
+/**
+ * The failure notice that tells the truth about where the audio went. A provider's payment reason
+ * is shown whatever the save gave (only where the audio went depends on it), except after a
+ * question, which says where its recording went.
+ */
 function failureNotice(
   r: HistorySaveResult,
   file: string,
   recording: FinishedRecording,
   language: UiLanguage,
   texts: { kept: string; historyOff: string; notSaved: string },
+  paymentWhateverSaved = true,
 ): string {
-  if (r === 'saved' && file !== '') {
-    return recording.paymentRequired ? paymentNotice(recording.paymentMessage, language) : texts.kept;
-  }
+  const kept = r === 'saved' && file !== '';
+  if (recording.paymentRequired && (kept || paymentWhateverSaved)) return paymentNotice(recording.paymentMessage, language, kept);
+  if (kept) return texts.kept;
   if (r === 'disabled') return texts.historyOff;
   return texts.notSaved;
 }
@@ -168,7 +176,7 @@ export function createPipeline(core: DictationCore, answers: () => AnswersPort):
       run.handedOver = true;
       const r = await save({ text: '', rawText, audioFilename: file });
       await showIfHidden(run);
-      core.flashStatus(failureNotice(r, file, recording, ports.language(), someFailedTexts), noticeMs.failure);
+      core.flashStatus(failureNotice(r, file, recording, ports.language(), someFailedTexts, false), noticeMs.failure);
       return;
     }
     if (question !== null) {
