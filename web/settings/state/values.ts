@@ -55,6 +55,8 @@ export interface SettingsValues {
   featureShortcuts: FeatureShortcuts;
   recordingFeatureId: FeatureToggleId | null;
   voiceToggles: VoiceToggles;
+  /** The back end's refusal of the last captured shortcut, by "ptt" or feature id; shown beside its button. */
+  shortcutRefusals: Record<string, string>;
   // AI provider
   selectedProvider: ProviderId | string;
   providerApiKeys: Record<ProviderId, string>;
@@ -113,6 +115,7 @@ export function initialSettingsValues(): SettingsValues {
     featureShortcuts: initialFeatureShortcuts(),
     recordingFeatureId: null,
     voiceToggles: initialVoiceToggles(),
+    shortcutRefusals: {},
     selectedProvider: 'groq',
     providerApiKeys: { sottovox: '', groq: '', openai: '', openrouter: '', anthropic: '', gemini: '' },
     apiKeyInput: '',
