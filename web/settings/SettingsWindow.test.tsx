@@ -87,7 +87,7 @@ describe('the settings window frame', () => {
       ['DE', 'false'],
       ['EN', 'true'],
     ]);
-    expect(screen.getByRole('radiogroup').parentElement!.getAttribute('title')).toBe('System language detected: English');
+    expect(screen.getByRole('radiogroup', { name: 'App language' }).parentElement!.getAttribute('title')).toBe('System language detected: English');
 
     await act(async () => void fireEvent.click(radios()[1]));
     expect(ports.store.saves.at(-1)?.['app-language']).toBe('en');

@@ -7,6 +7,8 @@ import { createSettingsHandlers } from './handlers';
 import { loadSettings } from './loader';
 import { defaultSettingsPorts, type SettingsPorts } from './ports';
 import { useSettingsState } from './useSettingsState';
+import { useKeyCapture } from '../pages/shortcuts/useKeyCapture';
+import { useVisualizerPreviews } from '../pages/recording/useVisualizerPreviews';
 
 export function useSettings(portsOverride?: SettingsPorts) {
   const ports = useMemo(() => portsOverride ?? defaultSettingsPorts(), [portsOverride]);
@@ -14,6 +16,8 @@ export function useSettings(portsOverride?: SettingsPorts) {
   const handlers = useMemo(() => createSettingsHandlers(state, ports), [state, ports]);
   const latest = useRef(handlers);
   latest.current = handlers;
+  useKeyCapture(state, ports);
+  useVisualizerPreviews(state);
 
   // The loader and the version request run once per page load. A failing store read ends the
   // loader and is left to the page shell's report of unhandled rejections.

@@ -1,7 +1,19 @@
 // The section "toggles" of the settings window: hands its page the members it needs.
-import { PagePlaceholder } from '../PagePlaceholder';
 import type { SectionProps } from '../sectionProps';
+import { ShortcutsPage } from './ShortcutsPage';
 
 export function ShortcutsSection({ settings }: SectionProps) {
-  return <PagePlaceholder section="toggles" settings={settings} />;
+  return (
+    <ShortcutsPage
+      label={settings.label}
+      setRecordingFeatureId={settings.setRecordingFeatureId}
+      recordingFeatureId={settings.recordingFeatureId}
+      featureShortcuts={settings.featureShortcuts}
+      handleClearFeatureShortcut={settings.handleClearFeatureShortcut}
+      voiceToggles={settings.voiceToggles}
+      updateVoiceToggle={settings.updateVoiceToggle}
+      shortcutRefusals={settings.shortcutRefusals}
+      setShortcutRefusals={settings.setShortcutRefusals}
+    />
+  );
 }
