@@ -134,7 +134,7 @@ describe('interface language', () => {
     assert.equal(await page.locator('#user').textContent(), 'Cancel');
 
     // Back to English through the page's own switch: stored, saved and broadcast.
-    await page.getByRole('radio', { name: 'EN' }).click();
+    await page.getByRole('radio', { name: 'EN', exact: true }).click();
     await page.waitForFunction(() => document.documentElement.lang === 'en');
     await page.waitForSelector('h1:text-is("Settings")');
     assert.equal(await page.locator('#old').evaluate((el) => el.firstChild.textContent), ' Loading... ');

@@ -78,7 +78,7 @@ describe('settings frame', () => {
   it('stores and broadcasts the language again when its button is pressed while it is active', async () => {
     const { page, context, problems } = await openSettings({ 'app-language': { value: 'de' } });
     await page.waitForSelector('h1:text-is("Einstellungen")');
-    for (let i = 0; i < 2; i++) await page.getByRole('radio', { name: 'DE' }).click();
+    for (let i = 0; i < 2; i++) await page.getByRole('radio', { name: 'DE', exact: true }).click();
     await page.waitForFunction(() => window.__standIn.emitted.length === 2);
     const record = await page.evaluate(() => ({ saved: window.__standIn.disk.get('settings.json')['app-language'], emitted: window.__standIn.emitted }));
     assert.deepEqual(record.saved, { value: 'de' });
@@ -86,7 +86,7 @@ describe('settings frame', () => {
       { from: 'settings', name: 'app-language-changed', payload: 'de' },
       { from: 'settings', name: 'app-language-changed', payload: 'de' },
     ]);
-    assert.equal(await page.getByRole('radio', { name: 'DE' }).getAttribute('aria-checked'), 'true');
+    assert.equal(await page.getByRole('radio', { name: 'DE', exact: true }).getAttribute('aria-checked'), 'true');
     assert.deepEqual(problems, []);
     await context.close();
   });

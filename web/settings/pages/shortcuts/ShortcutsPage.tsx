@@ -80,13 +80,15 @@ export function ShortcutsPage(props: ShortcutsPageProps) {
                         </span>
                       )}
                     </button>
-                    {isSet(text) && (
-                      <ClearButton
-                        tooltip="Clear shortcut"
-                        target={{ 'data-clear-shortcut': row.id }}
-                        onClick={() => void props.handleClearFeatureShortcut(row.id)}
-                      />
-                    )}
+                    <span className="w-8">
+                      {isSet(text) && (
+                        <ClearButton
+                          tooltip="Clear shortcut"
+                          target={{ 'data-clear-shortcut': row.id }}
+                          onClick={() => void props.handleClearFeatureShortcut(row.id)}
+                        />
+                      )}
+                    </span>
                   </div>
                 </div>
                 {refusal !== undefined && (
@@ -123,9 +125,11 @@ export function ShortcutsPage(props: ShortcutsPageProps) {
                     className="w-56 rounded-md border border-slate-700 bg-slate-800 px-3 py-1.5 text-sm text-slate-100 placeholder:text-slate-500 focus:border-cyan-500 focus:outline-none"
                     onChange={(event) => void props.updateVoiceToggle(row.id, event.target.value)}
                   />
-                  {phrase !== '' && (
-                    <ClearButton tooltip="Clear trigger" target={{ 'data-clear-trigger': row.id }} onClick={() => void props.updateVoiceToggle(row.id, '')} />
-                  )}
+                  <span className="w-8">
+                    {phrase !== '' && (
+                      <ClearButton tooltip="Clear trigger" target={{ 'data-clear-trigger': row.id }} onClick={() => void props.updateVoiceToggle(row.id, '')} />
+                    )}
+                  </span>
                 </div>
               </li>
             );
