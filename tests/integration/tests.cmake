@@ -49,3 +49,12 @@ foreach(test_file IN LISTS SV_INSERTION_TESTS)
   set_property(TEST integration.${test_name} APPEND PROPERTY ENVIRONMENT
     "SV_INSERT_TARGET_TOOL=$<TARGET_FILE:insert_target>")
 endforeach()
+
+# The settings-page tests: a second X client that probes whether a combination is grabbed, or holds it.
+add_executable(grab_key ${CMAKE_CURRENT_LIST_DIR}/tools/grab_key.c)
+target_link_libraries(grab_key PRIVATE PkgConfig::XEXT)
+file(GLOB SV_SETTINGS_PAGE_TESTS CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/settings-*.test.mjs)
+foreach(test_file IN LISTS SV_SETTINGS_PAGE_TESTS)
+  get_filename_component(test_name ${test_file} NAME_WE)
+  set_property(TEST integration.${test_name} APPEND PROPERTY ENVIRONMENT "SV_GRAB_KEY_TOOL=$<TARGET_FILE:grab_key>")
+endforeach()
