@@ -48,6 +48,26 @@ describe('builtInApps', () => {
   });
 });
 
+describe('classifyApp: a row of each group of the built-in table, as Linux windows report it', () => {
+  test.each<[string, AppWindow, AppClassification]>([
+    ['executable, email', { exe: 'OUTLOOK.EXE', title: 'Inbox' }, { category: 'email', name: 'Outlook', key: 'exe:outlook.exe' }],
+    ['executable, email, Linux name', { exe: 'thunderbird-bin', title: 'Inbox' }, { category: 'email', name: 'Thunderbird', key: 'exe:thunderbird.exe' }],
+    ['executable, chat, Linux name', { exe: 'telegram-desktop', title: 'Saved' }, { category: 'chat', name: 'Telegram', key: 'exe:telegram.exe' }],
+    ['executable, code, Linux name', { exe: 'idea', title: 'Main.kt' }, { category: 'code', name: 'IntelliJ', key: 'exe:idea64.exe' }],
+    ['executable, code, Windows name', { exe: 'cmd.exe', title: 'C:\\' }, { category: 'code', name: 'Eingabeaufforderung', key: 'exe:cmd.exe' }],
+    ['executable, document, Linux name', { exe: 'obsidian', title: 'Vault' }, { category: 'document', name: 'Obsidian', key: 'exe:obsidian.exe' }],
+    ['executable, document, LibreOffice launcher', { exe: 'soffice', title: 'Letter' }, { category: 'document', name: 'LibreOffice', key: 'exe:soffice.bin' }],
+    ['site, ai, two words', { exe: 'chromium', title: 'Le Chat - Mistral AI' }, { category: 'ai', name: 'Le Chat', key: 'site:le chat' }],
+    ['site, email', { exe: 'brave-browser', title: 'GMX Freemail' }, { category: 'email', name: 'GMX', key: 'site:gmx' }],
+    ['site, chat', { exe: 'vivaldi-bin', title: 'Messenger | Facebook' }, { category: 'chat', name: 'Messenger', key: 'site:messenger' }],
+    ['site, code', { exe: 'microsoft-edge', title: 'python - Stack Overflow' }, { category: 'code', name: 'Stack Overflow', key: 'site:stack overflow' }],
+    ['site, document', { exe: 'google-chrome-stable', title: 'Thesis - Overleaf' }, { category: 'document', name: 'Overleaf', key: 'site:overleaf' }],
+    ['site word in a program that is no browser', { exe: 'obsidian', title: 'Notes on GitHub' }, { category: 'document', name: 'Obsidian', key: 'exe:obsidian.exe' }],
+  ])('%s', (_name, window, expected) => {
+    expect(classifyApp(window, [])).toEqual(expected);
+  });
+});
+
 describe('classifyApp', () => {
   test.each<[string, AppWindow | null, AppAssignment[], AppClassification]>([
     ['no window', null, [], { category: 'other', name: '' }],

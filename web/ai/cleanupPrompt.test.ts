@@ -3,7 +3,6 @@ import { deepFreeze } from './testSupport';
 import {
   buildCleanupPrompt,
   cleanModelOutput,
-  cleanupListRule,
   defaultFilterSet,
   filterKeys,
   wrapTranscript,
@@ -41,6 +40,8 @@ const code =
   "CODE SENSITIVITY: If technical terms or code-like variables are spoken (e.g. 'user id', 'is active'), use proper programming casing like camelCase or snake_case. Do not capitalize the first letter of variable names.";
 const emoji =
   'EMOJI ENRICHMENT: Add 1-2 subtle, relevant emojis at the end of sentences that represent the mood or topic.';
+const lists =
+  "LISTS: Format a list only when the speaker clearly dictates one: they announce it (e.g. 'the following points', 'list:', 'folgende Punkte', 'Stichpunkte:') or they enumerate at least two separate items with ordinal markers (first/second, number one/number two, erstens/zweitens, Punkt eins/Punkt zwei, spoken 'one … two …'). Then put one item per line, numbered ('1.') if the speaker numbered them, otherwise with '- '. A sentence that only mentions several things or a count is NOT a list and stays prose, e.g. 'I rated the three points with numbers', 'Drei Punkte, die habe ich alle mit Zahlen bewertet', 'we need apples, pears and milk'. When in doubt, keep prose.";
 const smart =
   'SMART FORMATTING: Recognise the kind of text from its content. If it is clearly an email or letter (greeting, sign-off), lay it out with line breaks between greeting, body and sign-off. Otherwise keep plain paragraphs. Never add content that was not spoken.';
 
@@ -56,7 +57,7 @@ describe('buildCleanupPrompt', () => {
         `2. ${grammar}`,
         `3. ${code}`,
         `4. ${emoji}`,
-        `5. ${cleanupListRule}`,
+        `5. ${lists}`,
         `6. ${smart}`,
         '7. CONTEXT: Be brief.',
         '8. TRANSLATION: Write the result in German.',
@@ -66,12 +67,12 @@ describe('buildCleanupPrompt', () => {
     [
       'list rule from smart formatting comes before it',
       { filters: { ...defaultFilterSet }, smartFormatting: true },
-      [...head, `1. ${filler}`, `2. ${grammar}`, `3. ${cleanupListRule}`, `4. ${smart}`, ...tail],
+      [...head, `1. ${filler}`, `2. ${grammar}`, `3. ${lists}`, `4. ${smart}`, ...tail],
     ],
     [
       'bullet points without smart formatting',
       { filters: { ...allOff, bullet_points: true } },
-      [...head, `1. ${verbatim}`, `2. ${cleanupListRule}`, ...tail],
+      [...head, `1. ${verbatim}`, `2. ${lists}`, ...tail],
     ],
     [
       'guidance then translation as the last rule',

@@ -1,7 +1,8 @@
 import { describe, expect, it, vi } from 'vitest';
 import { memoryStore } from '../shell/testing/memoryStore';
-import { invokeCommand } from '../shell/bridge';
-import { settingsStore, type StoreHandle } from '../shell/store';
+import { setBridge } from '../shell/bridge';
+import { settingsStore } from '../shell/store';
+import { pageBridge, standIn } from '../shell/testing/harness';
 import { lazyInvoke, migrateApiKeys, readApiKey, saveApiKey, type InvokeCommand } from './keys';
 
 /** A keyring behind the secret commands, with scripted failures per command and name. */
@@ -185,9 +186,19 @@ describe('lazyInvoke', () => {
 });
 
 describe('page wiring', () => {
-  it("takes the shell's settings store and command call as they are", () => {
-    const store: StoreHandle = settingsStore;
-    const invoke: InvokeCommand = invokeCommand;
-    expect([store, invoke]).toBeTruthy();
+  it("reads through the page's own bridge by default: the keyring first, then the settings file", async () => {
+    const hub = standIn({ disk: { 'settings.json': { 'openai-api-key': { value: ' sk-plain ' } } } });
+    hub.handle('secret_get', (args) => (args.name === 'groq-api-key' ? ' gsk-from-keyring ' : null));
+    const before = setBridge(pageBridge(hub, 'settings'));
+    try {
+      expect(await readApiKey(settingsStore, 'groq')).toBe('gsk-from-keyring');
+      expect(await readApiKey(settingsStore, 'openai')).toBe('sk-plain');
+      expect(hub.callsOf('secret_get').map((c) => [c.label, c.args])).toEqual([
+        ['settings', { name: 'groq-api-key' }],
+        ['settings', { name: 'openai-api-key' }],
+      ]);
+    } finally {
+      setBridge(before);
+    }
   });
 });

@@ -9,11 +9,11 @@ import {
   answerTimeLimitMs,
   createOverlayQuestionFlow,
   createQuestionFlow,
-  windowFailureNotices,
   type HistorySaveResult,
   type QuestionFlowPorts,
 } from './questionFlow';
 import { normalizeQuestionMode, type QuestionModeSettings } from './questionSettings';
+import { translateUiText } from '../shell/translations';
 
 const ASKED_AT = 1_767_000_000_000;
 const FILE = 'audio-1767000000000.webm';
@@ -206,10 +206,14 @@ describe('askQuestion', () => {
 
   describe('the answer window cannot be opened', () => {
     it.each<[string, () => Promise<HistorySaveResult>, string]>([
-      ['saved', async () => 'saved', windowFailureNotices.saved],
-      ['disabled', async () => 'disabled', windowFailureNotices.disabled],
-      ['failed', async () => 'failed', windowFailureNotices.failed],
-      ['a history write that throws', () => Promise.reject(new Error('disk full')), windowFailureNotices.failed],
+      ['saved', async () => 'saved', 'The answer window could not be opened. Your question is saved in History.'],
+      ['disabled', async () => 'disabled', 'The answer window could not be opened. History is off, so the question was not kept.'],
+      ['failed', async () => 'failed', 'The answer window could not be opened, and the question could not be saved.'],
+      [
+        'a history write that throws',
+        () => Promise.reject(new Error('disk full')),
+        'The answer window could not be opened, and the question could not be saved.',
+      ],
     ])('history %s: the matching notice for 6 s, no request, no last answer', async (_name, history, notice) => {
       const t = setup({ failing: ['show_answer_window'], history });
       await t.flow.askQuestion(t.store, 'q?', FILE, 'Sottovox q?', settings({ answerDisplay: 'window' }));
@@ -227,6 +231,23 @@ describe('askQuestion', () => {
       // flashStatus clears the busy flag when its time is up, not askQuestion.
       expect(t.busy).toBe(true);
       expect(t.ports.logDiagnostic).toHaveBeenCalledWith({ area: 'question', message: 'show_answer_window failed: show_answer_window failed' });
+    });
+
+    it.each([
+      [
+        'The answer window could not be opened. Your question is saved in History.',
+        'Das Antwortfenster ließ sich nicht öffnen. Deine Frage ist im Verlauf gespeichert.',
+      ],
+      [
+        'The answer window could not be opened. History is off, so the question was not kept.',
+        'Das Antwortfenster ließ sich nicht öffnen. Der Verlauf ist ausgeschaltet, die Frage wurde nicht behalten.',
+      ],
+      [
+        'The answer window could not be opened, and the question could not be saved.',
+        'Das Antwortfenster ließ sich nicht öffnen, und die Frage konnte nicht gespeichert werden.',
+      ],
+    ])('the overlay shows %j in German as %j', (english, german) => {
+      expect(translateUiText(english, 'de')).toBe(german);
     });
 
     it('passes an empty file name to the history when there is no recording', async () => {

@@ -515,7 +515,18 @@ describe('voice toggles', () => {
       expect(h.callsOf('type_text')).toEqual([]);
       expect(history(h)).toBeUndefined();
       expect(h.files.removed).toEqual([file]);
-      expect(h.emitted.find((e) => e.name === 'filters-changed')).toBeDefined();
+      const custom = {
+        remove_fillers: toggled !== 'fillers',
+        fix_grammar: toggled === 'fillers',
+        preserve_code: false,
+        add_emojis: false,
+        bullet_points: false,
+        use_clipboard: false,
+        auto_enter: false,
+      };
+      expect(h.emitted.filter((e) => e.name === 'filters-changed')).toEqual([
+        { name: 'filters-changed', payload: { value: { preset: 'custom', custom } } },
+      ]);
     } else {
       expect(h.store.data.get('ai-filters')).toBeUndefined();
       expect(h.callsOf('type_text')).toHaveLength(1);

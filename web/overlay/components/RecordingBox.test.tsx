@@ -1,7 +1,7 @@
 import { cleanup, render } from '@testing-library/react';
 import { afterEach, describe, expect, it } from 'vitest';
 import { emptyStyles } from '../../ai/styles';
-import { allOverlayElements, overlayColours } from '../looks';
+import { allOverlayElements } from '../looks';
 import { RecordingBox, type RecordingBoxProps } from './RecordingBox';
 
 afterEach(cleanup);
@@ -60,8 +60,8 @@ describe('RecordingBox', () => {
   });
 
   it.each([
-    [1_739_999, '28:59', overlayColours.elapsed, false],
-    [1_740_000, '29:00', overlayColours.amber, true],
+    [1_739_999, '28:59', '#ffccd3', false],
+    [1_740_000, '29:00', '#ffd230', true],
   ])('hands-free at %i ms shows %s in %s; warning: %s', (elapsedMs, time, colour, warned) => {
     const { text, part } = shown({ handsFree: true, elapsedMs });
     expect(text('timer')).toBe(time);
@@ -70,8 +70,8 @@ describe('RecordingBox', () => {
   });
 
   it.each([
-    ['other', 'Slack', 'Style: Neutral', overlayColours.lightGrey],
-    ['chat', 'Slack', 'Style: Chat', overlayColours.lightCyan],
+    ['other', 'Slack', 'Style: Neutral', '#d1d5dc'],
+    ['chat', 'Slack', 'Style: Chat', '#a2f4fd'],
   ] as const)('target line for category %s', (category, name, style, colour) => {
     const { text, part } = shown({ targetApp: { category, name } });
     expect(text('target')).toBe(`→ ${name} · ${style}`);
