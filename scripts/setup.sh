@@ -28,16 +28,24 @@ PACKAGES=(
   # The Windows build and its tier: the mingw-w64 cross compiler, GoogleTest's sources, Wine
   g++-mingw-w64-x86-64-posix googletest wine wine64
 )
+# Installed without their recommended packages, which would bring services the tests never use.
+PACKAGES_ALONE=(
+  # A clipboard manager that takes the clipboard over at a program's end (xfsettingsd)
+  xfce4-settings
+)
 
 as_root() {
   if [ "$(id -u)" = 0 ]; then "$@"; else sudo "$@"; fi
 }
 
+installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"; }
 missing=()
 for pkg in "${PACKAGES[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed"; then
-    missing+=("$pkg")
-  fi
+  installed "$pkg" || missing+=("$pkg")
+done
+missing_alone=()
+for pkg in "${PACKAGES_ALONE[@]}"; do
+  installed "$pkg" || missing_alone+=("$pkg")
 done
 
 # Node.js 18 or newer builds the pages; Debian 12's own is enough.
@@ -52,6 +60,12 @@ if [ ${#missing[@]} -gt 0 ]; then
   as_root apt-get update -q
   # With their recommended packages, as a desktop install has them (fonts, GL drivers, keyring parts).
   as_root apt-get install -y -q "${missing[@]}"
+fi
+if [ ${#missing_alone[@]} -gt 0 ]; then
+  echo "setup: installing ${missing_alone[*]}"
+  export DEBIAN_FRONTEND=noninteractive
+  [ ${#missing[@]} -gt 0 ] || as_root apt-get update -q
+  as_root apt-get install -y -q --no-install-recommends "${missing_alone[@]}"
 fi
 
 # npm packages, from each lock file; skipped while the installed tree matches the lock.

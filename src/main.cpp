@@ -17,6 +17,8 @@
 int main(int argc, char** argv) {
   // Worker threads open display connections of their own: Xlib must know before any call.
   sv::x11::ensureThreads();
+  // A worker thread that finds the display gone leaves the end to the main thread.
+  sv::x11::setDisplayLostHandler([] { sv::shell::qt::postToMain(sv::x11::endForLostDisplay); });
 
   // The layers are made when start-up creates the builder, after it loaded the environment
   // files: they start threads, and the environment must not change under them (the engine's
@@ -44,7 +46,11 @@ int main(int argc, char** argv) {
         platform.credentials = credentials.get();
         platform.newInputSimulator = sv::x11::makeInputSimulatorFactory();
         platform.ownPid = ::getpid();
-        return sv::shell::qt::makeBuilder(argc, argv, platform);
+        return sv::shell::qt::makeBuilder(argc, argv, platform, [] {
+          // Qt's platform plugin put its own Xlib handlers in place when it connected.
+          sv::x11::installHandlers();
+          sv::x11::endExitWithoutTeardown();
+        });
       },
       sv::generated::embeddedPages(),
   });

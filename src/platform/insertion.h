@@ -47,6 +47,10 @@ class Clipboard {
   // Waits until another program has fetched the content written last, at most `limit`.
   // A paste is served asynchronously; replacing the content before the fetch pastes the new one.
   virtual void awaitFetch(std::chrono::milliseconds limit) = 0;
+  // Hands the content this program still owns to the desktop's clipboard manager, so that it
+  // outlives the program; waits at most `limit`. True when a manager took it; false when there
+  // was nothing to hand over (another program owns the clipboard, or no manager runs).
+  virtual Result<bool> handOver(std::chrono::milliseconds limit) { return false; }
 };
 
 // Blocking sleeps; a fake advances a virtual clock instead.

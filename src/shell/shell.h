@@ -98,7 +98,8 @@ class App {
   virtual std::optional<config::Icon> defaultWindowIcon() = 0;
   virtual Status buildTrayIcon(const config::Icon& icon, std::shared_ptr<Menu> menu, TrayMenuHandler handler) = 0;
 
-  // Ends the process at once; no shutdown step runs.
+  // Ends the process with the code: the single-instance guard stops listening and the clipboard
+  // the program owns goes to the desktop's clipboard manager; no window is closed first.
   [[noreturn]] virtual void exit(int code) = 0;
 
   // Runs a task on the asynchronous worker pool.

@@ -9,6 +9,11 @@ find_program(NODE_FOR_TESTS node)
 pkg_check_modules(XEXT REQUIRED IMPORTED_TARGET x11 xext)
 add_executable(input_shape ${CMAKE_CURRENT_LIST_DIR}/tools/input_shape.c)
 target_link_libraries(input_shape PRIVATE PkgConfig::XEXT)
+add_executable(selection_owner ${CMAKE_CURRENT_LIST_DIR}/tools/selection_owner.c)
+target_link_libraries(selection_owner PRIVATE PkgConfig::XEXT)
+# A second X client that probes whether a combination is grabbed, or holds it.
+add_executable(grab_key ${CMAKE_CURRENT_LIST_DIR}/tools/grab_key.c)
+target_link_libraries(grab_key PRIVATE PkgConfig::XEXT)
 
 file(GLOB SV_INTEGRATION_TESTS CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/*.test.mjs)
 foreach(test_file IN LISTS SV_INTEGRATION_TESTS)
@@ -20,7 +25,7 @@ foreach(test_file IN LISTS SV_INTEGRATION_TESTS)
   set_tests_properties(integration.${test_name} PROPERTIES
     LABELS integration
     TIMEOUT 300
-    ENVIRONMENT "SOTTOVOX_BIN=$<TARGET_FILE:sottovox>;SV_INPUT_SHAPE_TOOL=$<TARGET_FILE:input_shape>;QTWEBENGINE_DISABLE_SANDBOX=1")
+    ENVIRONMENT "SOTTOVOX_BIN=$<TARGET_FILE:sottovox>;SV_INPUT_SHAPE_TOOL=$<TARGET_FILE:input_shape>;SV_SELECTION_OWNER_TOOL=$<TARGET_FILE:selection_owner>;SV_GRAB_KEY_TOOL=$<TARGET_FILE:grab_key>;QTWEBENGINE_DISABLE_SANDBOX=1")
 endforeach()
 
 # The end-to-end tests: a text window for the typed text, and the mock provider server on the test
@@ -50,11 +55,3 @@ foreach(test_file IN LISTS SV_INSERTION_TESTS)
     "SV_INSERT_TARGET_TOOL=$<TARGET_FILE:insert_target>")
 endforeach()
 
-# The settings-page tests: a second X client that probes whether a combination is grabbed, or holds it.
-add_executable(grab_key ${CMAKE_CURRENT_LIST_DIR}/tools/grab_key.c)
-target_link_libraries(grab_key PRIVATE PkgConfig::XEXT)
-file(GLOB SV_SETTINGS_PAGE_TESTS CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/settings-*.test.mjs)
-foreach(test_file IN LISTS SV_SETTINGS_PAGE_TESTS)
-  get_filename_component(test_name ${test_file} NAME_WE)
-  set_property(TEST integration.${test_name} APPEND PROPERTY ENVIRONMENT "SV_GRAB_KEY_TOOL=$<TARGET_FILE:grab_key>")
-endforeach()

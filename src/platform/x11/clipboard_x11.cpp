@@ -192,36 +192,73 @@ struct X11Clipboard::Impl {
               (r.time == CurrentTime || r.time >= since);
     }
     ErrorTrap trap(od);
-    if (serve) {
-      const bool isText = c->kind == Content::Kind::Text;
-      if (r.target == targets) {
-        std::vector<long> list = {long(targets), long(timestamp)};
-        if (isText) {
-          for (Atom a : {utf8, textPlainUtf8, Atom(XA_STRING), text}) list.push_back(long(a));
-        } else {
-          list.push_back(long(png));
-        }
-        XChangeProperty(od, r.requestor, property, XA_ATOM, 32, PropModeReplace,
-                        reinterpret_cast<unsigned char*>(list.data()), static_cast<int>(list.size()));
-        s.property = property;
-      } else if (r.target == timestamp) {
-        long t = static_cast<long>(since);
-        XChangeProperty(od, r.requestor, property, XA_INTEGER, 32, PropModeReplace,
-                        reinterpret_cast<unsigned char*>(&t), 1);
-        s.property = property;
-      } else if (isText && (r.target == utf8 || r.target == textPlainUtf8)) {
-        send(r.requestor, property, r.target, c, nullptr, c->text, gen);
-        s.property = property;
-      } else if (isText && (r.target == XA_STRING || r.target == text)) {
-        send(r.requestor, property, XA_STRING, c, nullptr, utf8ToLatin1(c->text), gen);
-        s.property = property;
-      } else if (!isText && r.target == png) {
-        send(r.requestor, property, png, c, &c->png, {}, gen);
-        s.property = property;
-      }
+    if (serve && r.target == multiple && r.property != None) {
+      if (convertEach(r.requestor, r.property, c, gen, since)) s.property = r.property;
+    } else if (serve && convert(r.requestor, r.target, property, c, gen, since)) {
+      s.property = property;
     }
     XSendEvent(od, r.requestor, False, NoEventMask, &reply);
     trap.finish();
+  }
+
+  // The targets a content is offered as, beside TARGETS, TIMESTAMP and MULTIPLE.
+  std::vector<Atom> dataTargets(const Content& c) const {
+    if (c.kind == Content::Kind::Text) return {utf8, textPlainUtf8, Atom(XA_STRING), text};
+    if (c.kind == Content::Kind::Image) return {png};
+    return {};
+  }
+
+  // Puts one target of the content on the requestor's property; false when it is not offered.
+  bool convert(::Window requestor, Atom target, Atom property, const std::shared_ptr<const Content>& c,
+               uint64_t gen, Time since) {
+    const bool isText = c->kind == Content::Kind::Text;
+    if (target == targets) {
+      std::vector<long> list = {long(targets), long(timestamp), long(multiple)};
+      for (Atom a : dataTargets(*c)) list.push_back(long(a));
+      XChangeProperty(od, requestor, property, XA_ATOM, 32, PropModeReplace,
+                      reinterpret_cast<unsigned char*>(list.data()), static_cast<int>(list.size()));
+    } else if (target == timestamp) {
+      long t = static_cast<long>(since);
+      XChangeProperty(od, requestor, property, XA_INTEGER, 32, PropModeReplace, reinterpret_cast<unsigned char*>(&t),
+                      1);
+    } else if (isText && (target == utf8 || target == textPlainUtf8)) {
+      send(requestor, property, target, c, nullptr, c->text, gen);
+    } else if (isText && (target == XA_STRING || target == text)) {
+      send(requestor, property, XA_STRING, c, nullptr, utf8ToLatin1(c->text), gen);
+    } else if (!isText && target == png) {
+      send(requestor, property, png, c, &c->png, {}, gen);
+    } else {
+      return false;
+    }
+    return true;
+  }
+
+  // MULTIPLE: the requestor's property lists (target, property) pairs; each is converted, and a
+  // pair whose target is not offered gets None as its property, as the requestor reads back.
+  bool convertEach(::Window requestor, Atom pairsProperty, const std::shared_ptr<const Content>& c, uint64_t gen,
+                   Time since) {
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* raw = nullptr;
+    if (XGetWindowProperty(od, requestor, pairsProperty, 0, 1024, False, AnyPropertyType, &type, &format, &count,
+                           &after, &raw) != Success ||
+        raw == nullptr) {
+      return false;
+    }
+    std::vector<long> pairs;
+    if (format == 32) pairs.assign(reinterpret_cast<long*>(raw), reinterpret_cast<long*>(raw) + count - count % 2);
+    XFree(raw);
+    if (pairs.empty()) return false;
+    for (size_t i = 0; i < pairs.size(); i += 2) {
+      const Atom target = Atom(pairs[i]);
+      const Atom property = Atom(pairs[i + 1]);
+      if (target == multiple || property == None || !convert(requestor, target, property, c, gen, since))
+        pairs[i + 1] = long(None);
+    }
+    XChangeProperty(od, requestor, pairsProperty, type, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(pairs.data()), static_cast<int>(pairs.size()));
+    return true;
   }
 
   // Puts the data on the requestor's property, in increments when it is large.
@@ -448,6 +485,7 @@ std::unique_ptr<X11Clipboard> X11Clipboard::open(const char* displayName) {
   i.text = i.ownerDisplay->atom("TEXT");
   i.png = i.ownerDisplay->atom("image/png");
   i.incr = i.ownerDisplay->atom("INCR");
+  i.multiple = i.ownerDisplay->atom("MULTIPLE");
   long maxRequest = XExtendedMaxRequestSize(i.od);
   if (maxRequest == 0) maxRequest = XMaxRequestSize(i.od);
   // Request size is counted in 4-byte units; leave room for the request's own header.
@@ -535,6 +573,53 @@ sv::Status X11Clipboard::clear() {
 void X11Clipboard::awaitFetch(std::chrono::milliseconds limit) {
   std::unique_lock lock(impl_->mutex);
   impl_->changed.wait_for(lock, limit, [&] { return impl_->fetched || !impl_->owned; });
+}
+
+Result<bool> X11Clipboard::handOver(std::chrono::milliseconds limit) {
+  std::lock_guard lock(impl_->readMutex);
+  Impl& i = *impl_;
+  std::vector<Atom> offered;
+  {
+    std::lock_guard own(i.mutex);
+    if (!i.owned) return false;
+    offered = i.dataTargets(*i.content);
+  }
+  if (offered.empty()) return false;
+  ::Display* rd = i.rd;
+  const Atom manager = i.readerDisplay->atom("CLIPBOARD_MANAGER");
+  if (XGetSelectionOwner(rd, i.readerDisplay->atom("CLIPBOARD")) != i.ownerWin) return false;
+  if (XGetSelectionOwner(rd, manager) == None) return false;
+
+  // Answers to an earlier read that timed out are dropped.
+  XSync(rd, False);
+  while (XPending(rd) > 0) {
+    XEvent stale{};
+    XNextEvent(rd, &stale);
+  }
+  // The targets to save go on a property of our own; its change notice carries the server time
+  // that the request is stamped with.
+  const Atom saveTargets = i.readerDisplay->atom("SAVE_TARGETS");
+  const Atom listed = i.readerDisplay->atom("_SOTTOVOX_SAVE_TARGETS");
+  XChangeProperty(rd, i.readerWin, listed, XA_ATOM, 32, PropModeReplace, reinterpret_cast<unsigned char*>(offered.data()),
+                  static_cast<int>(offered.size()));
+  const auto deadline = Clock::now() + limit;
+  XEvent ev{};
+  Time now = CurrentTime;
+  if (waitForEvent(rd, ev, deadline, [&](const XEvent& e) {
+        return e.type == PropertyNotify && e.xproperty.window == i.readerWin && e.xproperty.atom == listed;
+      })) {
+    now = ev.xproperty.time;
+  }
+  XConvertSelection(rd, manager, saveTargets, listed, i.readerWin, now);
+  const bool answered = waitForEvent(rd, ev, deadline, [&](const XEvent& e) {
+    return e.type == SelectionNotify && e.xselection.requestor == i.readerWin && e.xselection.selection == manager &&
+           e.xselection.target == saveTargets;
+  });
+  XDeleteProperty(rd, i.readerWin, listed);
+  XFlush(rd);
+  if (!answered) return error("the clipboard manager did not answer in time");
+  if (ev.xselection.property == None) return error("the clipboard manager did not take the content");
+  return true;
 }
 
 }  // namespace sv::x11

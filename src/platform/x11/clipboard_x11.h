@@ -2,8 +2,8 @@
 // The X11 CLIPBOARD selection. Writing makes this program the selection's owner: a thread
 // with its own connection serves the content to every program that pastes (text as
 // UTF8_STRING, text/plain;charset=utf-8 and STRING; images as image/png), large content in
-// increments. Reading asks the current owner on a second connection and gives up after a
-// time limit, so a hung owner cannot block the caller for long.
+// increments, several targets at once through MULTIPLE. Reading asks the current owner on a
+// second connection and gives up after a time limit, so a hung owner cannot block the caller.
 // No X11 header here: Xlib's Status macro would clash with the program's Status.
 
 #include <chrono>
@@ -30,6 +30,9 @@ class X11Clipboard : public platform::Clipboard {
   sv::Status writeImage(const platform::ClipboardImage& image) override;
   sv::Status clear() override;
   void awaitFetch(std::chrono::milliseconds limit) override;
+  // The ICCCM hand-over: asks the owner of CLIPBOARD_MANAGER to save our targets (SAVE_TARGETS)
+  // and waits for its answer while the serving thread hands it the content.
+  Result<bool> handOver(std::chrono::milliseconds limit) override;
 
   struct Impl;
 

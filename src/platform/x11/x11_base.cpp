@@ -1,19 +1,53 @@
 #include "platform/x11/x11_base.h"
 
 #include <X11/Xproto.h>
+#include <stdlib.h>
+#include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <mutex>
+#include <thread>
 
 namespace sv::x11 {
 
 namespace {
 thread_local ErrorTrap* innermost = nullptr;
-[[maybe_unused]] XErrorHandler previous = nullptr;
-std::once_flag installed;
+// The handler ours replaced: errors of connections without a trap are its own.
+std::atomic<XErrorHandler> replaced{nullptr};
+// Xlib's own handler, which ends the process on any error: never handed an error.
+XErrorHandler xlibDefault = nullptr;
+std::thread::id mainThread;
 
-void installHandler() {
-  std::call_once(installed, [] { previous = XSetErrorHandler(&dispatchError); });
+std::atomic<bool> lost{false};
+std::mutex askMutex;
+std::function<void()> askMain;
+// How long a thread that met the lost display leaves the end to the main thread.
+constexpr auto kMainThreadGrace = std::chrono::seconds(5);
+
+int onIOError(::Display*) {
+  lost = true;
+  if (std::this_thread::get_id() == mainThread) endForLostDisplay();
+  static std::atomic<bool> asked{false};
+  if (!asked.exchange(true)) {
+    std::function<void()> ask;
+    {
+      std::lock_guard lock(askMutex);
+      ask = askMain;
+    }
+    if (ask) ask();
+  }
+  // Returning would let Xlib end the process from this thread with exit(), whose destructors
+  // would run under the threads still at work: this one waits for the main thread's end.
+  std::this_thread::sleep_for(kMainThreadGrace);
+  endForLostDisplay();
+}
+
+void endOnExit(int status, void*) {
+  if (displayLost()) endForLostDisplay();
+  std::fflush(nullptr);
+  _exit(status);
 }
 }  // namespace
 
@@ -27,7 +61,10 @@ int dispatchError(::Display* dpy, XErrorEvent* ev) {
       return 0;
     }
   }
-  // Not ours: a connection without a trap. Report it instead of letting Xlib exit the process.
+  // Not ours: a connection without a trap belongs to whoever installed the handler we replaced;
+  // Xlib's default would end the process, so such an error is only reported.
+  const XErrorHandler next = replaced.load();
+  if (next != nullptr && next != xlibDefault && next != &dispatchError) return next(dpy, ev);
   char text[128] = {0};
   XGetErrorText(dpy, ev->error_code, text, sizeof text);
   std::fprintf(stderr, "X error outside a trap: %s (request %d)\n", text, ev->request_code);
@@ -36,12 +73,49 @@ int dispatchError(::Display* dpy, XErrorEvent* ev) {
 
 void ensureThreads() {
   static std::once_flag once;
-  std::call_once(once, [] { XInitThreads(); });
+  std::call_once(once, [] {
+    XInitThreads();
+    mainThread = std::this_thread::get_id();
+    // Setting no handler installs Xlib's default; setting the old one back answers its address.
+    const XErrorHandler before = XSetErrorHandler(nullptr);
+    xlibDefault = XSetErrorHandler(before);
+    installHandlers();
+  });
+}
+
+void installHandlers() {
+  const XErrorHandler before = XSetErrorHandler(&dispatchError);
+  if (before != &dispatchError) replaced = before;
+  XSetIOErrorHandler(&onIOError);
+}
+
+void setDisplayLostHandler(std::function<void()> askMainThread) {
+  std::lock_guard lock(askMutex);
+  askMain = std::move(askMainThread);
+}
+
+void endForLostDisplay() {
+  static std::atomic<bool> said{false};
+  if (!said.exchange(true)) std::fputs("The X display went away: Sottovox ends.\n", stderr);
+  std::fflush(nullptr);
+  _exit(kDisplayLostExit);
+}
+
+bool displayLost() {
+  if (lost) return true;
+  ::Display* probe = XOpenDisplay(nullptr);
+  if (probe == nullptr) return true;
+  XCloseDisplay(probe);
+  return false;
+}
+
+void endExitWithoutTeardown() {
+  static std::once_flag once;
+  std::call_once(once, [] { on_exit(&endOnExit, nullptr); });
 }
 
 std::unique_ptr<Display> Display::open(const char* name) {
   ensureThreads();
-  installHandler();
   ::Display* dpy = XOpenDisplay(name);
   if (dpy == nullptr) return nullptr;
   return std::unique_ptr<Display>(new Display(dpy));
@@ -58,7 +132,8 @@ Atom Display::atom(const char* name, bool onlyIfExists) const {
 }
 
 ErrorTrap::ErrorTrap(::Display* dpy) : dpy_(dpy), outer_(innermost) {
-  installHandler();
+  ensureThreads();
+  installHandlers();
   // Errors of requests made before the trap belong to whoever made them.
   XSync(dpy_, False);
   code_ = 0;

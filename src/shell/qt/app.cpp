@@ -23,6 +23,7 @@
 
 #include "shell/qt/access.h"
 #include "shell/qt/bridge.h"
+#include "shell/qt/ending.h"
 #include "shell/qt/pages.h"
 #include "shell/qt/services_common.h"
 #include "shell/qt/x11_state.h"
@@ -569,8 +570,10 @@ Status QtApp::buildTrayIcon(const config::Icon& icon, std::shared_ptr<Menu> menu
 }
 
 void QtApp::exit(int code) {
-  std::fflush(nullptr);
-  std::_Exit(code);
+  if (onMainThread()) endProcess(*this, code);
+  QMetaObject::invokeMethod(
+      qApp, [this, code] { endProcess(*this, code); }, Qt::BlockingQueuedConnection);
+  std::_Exit(code);  // not reached: the end runs on the main thread and never returns
 }
 
 void QtApp::spawn(std::function<void()> task) {

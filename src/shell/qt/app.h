@@ -99,6 +99,7 @@ class QtApp : public App {
   std::optional<config::Icon> defaultWindowIcon() override;
   Status buildTrayIcon(const config::Icon& icon, std::shared_ptr<Menu> menu,
                        TrayMenuHandler handler) override;
+  // The orderly end (ending.h), from any thread.
   [[noreturn]] void exit(int code) override;
   void spawn(std::function<void()> task) override;
   platform::Platform& platform() override { return platform_; }

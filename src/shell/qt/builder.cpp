@@ -6,6 +6,7 @@
 #include <map>
 
 #include "shell/qt/app.h"
+#include "shell/qt/ending.h"
 #include "shell/qt/pages.h"
 #include "shell/qt/qt_shell.h"
 #include "shell/qt/services_install.h"
@@ -23,8 +24,8 @@ namespace {
 
 class QtBuilder : public Builder {
  public:
-  QtBuilder(int argc, char** argv, platform::Platform platform)
-      : argc_(argc), argv_(argv), platform_(std::move(platform)) {}
+  QtBuilder(int argc, char** argv, platform::Platform platform, std::function<void()> toolkitUp)
+      : argc_(argc), argv_(argv), platform_(std::move(platform)), toolkitUp_(std::move(toolkitUp)) {}
 
   void manage(std::type_index type, std::shared_ptr<void> value) override { state_[type] = std::move(value); }
   void installSingleInstance(SecondInstanceHandler handler) override { secondInstance_ = std::move(handler); }
@@ -52,6 +53,7 @@ class QtBuilder : public Builder {
   int argc_;
   char** argv_;
   platform::Platform platform_;
+  std::function<void()> toolkitUp_;
   std::map<std::type_index, std::shared_ptr<void>> state_;
   SecondInstanceHandler secondInstance_;
   AppShortcutHandler shortcuts_;
@@ -70,6 +72,7 @@ Error QtBuilder::run(config::ApplicationContext context) {
   // Lives until the process ends; the process never returns from here.
   auto* application = new QApplication(argc_, argv_);
   QApplication::setQuitOnLastWindowClosed(false);
+  if (toolkitUp_) toolkitUp_();
 
   std::unique_ptr<SingleInstance> guard;
   if (secondInstance_) {
@@ -107,15 +110,17 @@ Error QtBuilder::run(config::ApplicationContext context) {
   QTimer::singleShot(0, application,
                      [app, hook = std::move(setup_), services = services_, links = openerLinks_] {
                        if (auto created = app->createWindows(); !created) fatalSetup(created.error());
+                       // The web engine has started with the windows' pages and set its own
+                       // signal handling: ours goes on top.
+                       endOnSignals(*app);
                        installServices(*app, services, links);
                        app->loadPages();
                        if (hook) {
                          if (auto done = hook(*app); !done) fatalSetup(done.error());
                        }
                      });
-  const int code = QApplication::exec();
-  std::fflush(nullptr);
-  std::_Exit(code);
+  // The loop stops when the session manager ends the session: the same end as the tray's "Quit".
+  endProcess(*app, QApplication::exec());
 }
 
 }  // namespace
@@ -141,8 +146,9 @@ void keepHiddenPagesOnTime() {
   qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags);
 }
 
-std::unique_ptr<Builder> makeBuilder(int argc, char** argv, platform::Platform platform) {
-  return std::make_unique<QtBuilder>(argc, argv, std::move(platform));
+std::unique_ptr<Builder> makeBuilder(int argc, char** argv, platform::Platform platform,
+                                     std::function<void()> toolkitUp) {
+  return std::make_unique<QtBuilder>(argc, argv, std::move(platform), std::move(toolkitUp));
 }
 
 }  // namespace sv::shell::qt

@@ -10,7 +10,10 @@
 namespace sv::shell::qt {
 
 // argc/argv must outlive the process (main's own are fine); the platform's layers likewise.
-std::unique_ptr<Builder> makeBuilder(int argc, char** argv, platform::Platform platform);
+// `toolkitUp` runs on the main thread once the toolkit has connected to the display, before any
+// window exists.
+std::unique_ptr<Builder> makeBuilder(int argc, char** argv, platform::Platform platform,
+                                     std::function<void()> toolkitUp = {});
 
 // Adds the web engine's flags to the environment; call before any thread is started.
 void keepHiddenPagesOnTime();

@@ -1,5 +1,5 @@
 // What the desktop sees of a window, read with the standard X11 tools.
-import { execFile } from 'node:child_process';
+import { execFile, spawn } from 'node:child_process';
 import { promisify } from 'node:util';
 import path from 'node:path';
 
@@ -62,4 +62,31 @@ export async function netWmStates(id) {
 export async function inputShapeRectangles(id) {
   const helper = process.env.SV_INPUT_SHAPE_TOOL ?? path.join(process.cwd(), 'input_shape');
   return Number((await tool(helper, [String(id)])).trim());
+}
+
+// ---- Other X clients (tools/selection_owner.c, tools/grab_key.c) ---------------------------
+
+// The window that owns a selection, 0 when none does.
+export async function selectionOwner(selection) {
+  const helper = process.env.SV_SELECTION_OWNER_TOOL ?? path.join(process.cwd(), 'selection_owner');
+  return Number((await tool(helper, [selection])).trim());
+}
+
+// Grabs a combination on the root window as another program holding a shortcut does; `mods` is
+// "none" or names joined by "+" (ctrl, shift, alt). release() lets it go.
+export async function holdKey(keysym, mods = 'none') {
+  const helper = process.env.SV_GRAB_KEY_TOOL ?? path.join(process.cwd(), 'grab_key');
+  const child = spawn(helper, ['hold', mods, keysym], { stdio: ['pipe', 'pipe', 'pipe'] });
+  let output = '';
+  child.stdout.on('data', (d) => (output += d));
+  child.stderr.on('data', (d) => (output += d));
+  const ended = new Promise((resolve) => child.on('exit', resolve));
+  await Promise.race([new Promise((resolve) => child.stdout.once('data', resolve)), ended]);
+  if (!output.includes('held')) throw new Error(`grab_key could not hold ${mods}+${keysym}: ${output}`);
+  return {
+    async release() {
+      child.stdin.end();
+      await ended;
+    },
+  };
 }
