@@ -1,10 +1,10 @@
-// The AI provider page on the real program: a key saved for another provider goes into the
-// session's keyring, the mock provider's model list appears with its prices, and the chosen model
-// is stored.
+// The AI provider page on the real program, for a user with a Groq key who adds OpenRouter: the
+// key saved for it goes into the session's keyring, the mock provider's model list appears with its
+// prices, and the chosen model is stored.
 import { after, before, describe, it } from 'node:test';
 import assert from 'node:assert/strict';
 import { Program, sleep, waitFor } from './lib/program.mjs';
-import { readSetting, startMock, writeSettings } from './lib/e2e.mjs';
+import { readSetting, startMock, storeKey, writeSettings } from './lib/e2e.mjs';
 import { attribute, choose, click, keyringSecret, text, typeInto } from './lib/settingsPage.mjs';
 
 describe('the AI provider page', () => {
@@ -16,6 +16,7 @@ describe('the AI provider page', () => {
 
   before(async () => {
     mock = await startMock();
+    await storeKey('groq', 'mock-key');
     writeSettings({ 'has-completed-onboarding': true });
     program = await Program.start();
     await program.windows();
@@ -31,12 +32,12 @@ describe('the AI provider page', () => {
     }
   });
 
-  it('shows Groq selected and the lock note while no key is stored', async () => {
-    await waitFor('the provider page', async () => (await attribute(settings, '[data-provider="groq"]', 'aria-pressed')) === 'true');
-    assert.equal(
-      await text(settings, '[data-model-lock]'),
-      '🔒 Enter and save your Groq API Key above to unlock live model selection & prices.',
-    );
+  it('shows Groq selected with its stored key and its models', async () => {
+    // The loader's last request: once its list is shown, the page is loaded and a choice stays.
+    await waitFor('the Groq models', async () => (await text(settings, '[data-model-status]')) === 'Loaded 2 available models from Groq.');
+    assert.equal(await attribute(settings, '[data-provider="groq"]', 'aria-pressed'), 'true');
+    assert.equal(await settings.client.evaluate('!!document.querySelector("[data-provider=\\"groq\\"] [data-key-dot]")'), true);
+    assert.deepEqual(await options(), ['openai/gpt-oss-20b (recommended)', 'llama-3.3-70b-versatile']);
   });
 
   it('saves a key for OpenRouter in the keyring and lists the mock\'s models with their prices', async () => {
@@ -49,9 +50,9 @@ describe('the AI provider page', () => {
     await waitFor('"Saved ✓"', async () => (await text(settings, '[data-save-key]')) === 'Saved ✓');
     assert.equal(await keyringSecret('openrouter-api-key'), 'mock-key');
     assert.equal(readSetting('openrouter-api-key'), undefined);
-    assert.notEqual(await settings.client.evaluate('!!document.querySelector("[data-provider=\\"openrouter\\"] [data-key-dot]")'), false);
+    assert.equal(await settings.client.evaluate('!!document.querySelector("[data-provider=\\"openrouter\\"] [data-key-dot]")'), true);
 
-    await waitFor('the model list', async () => (await options()).length === 2);
+    await waitFor('the OpenRouter models', async () => (await text(settings, '[data-model-status]')) === 'Loaded 2 available models from OpenRouter.');
     assert.deepEqual(await options(), [
       'openai/gpt-4o-mini (recommended) — $0.15 / 1M in | $0.60 / 1M out',
       'meta-llama/llama-3.3-70b-instruct:free — Free',
