@@ -25,7 +25,8 @@ function countingCanvas() {
 function fakeClock() {
   const frames = new Map<number, () => void>();
   let next = 0;
-  const clock: PreviewClock & { time: number; shown: boolean; tick(ms: number): void; pending(): number } = {
+  const sight = new Set<() => void>();
+  const clock: PreviewClock & { time: number; shown: boolean; tick(ms: number): void; pending(): number; show(): void } = {
     time: 1000,
     shown: true,
     now: () => clock.time,
@@ -35,6 +36,15 @@ function fakeClock() {
     },
     cancelFrame: (h) => void frames.delete(h),
     seen: () => clock.shown,
+    onSight: (callback) => {
+      sight.add(callback);
+      return () => void sight.delete(callback);
+    },
+    /** The window comes into sight: focus or visibility events. */
+    show() {
+      clock.shown = true;
+      sight.forEach((callback) => callback());
+    },
     tick(ms) {
       clock.time += ms;
       const due = [...frames.values()];
@@ -76,15 +86,21 @@ describe('the visualizer previews', () => {
     expect(previewFrameMs).toBe(33);
   });
 
-  it('draws nothing while the window is hidden or unfocused, but keeps asking for frames', () => {
+  it('draws nothing and asks for no frames while the window is hidden or unfocused; coming into sight goes on at once', () => {
     const { clock, drawn } = setup('wave');
     clock.shown = false;
+    clock.tick(50);
+    expect(clock.pending()).toBe(0);
     for (let i = 0; i < 10; i++) clock.tick(50);
     expect(drawn()).toEqual(stills('wave', 1));
-    expect(clock.pending()).toBe(1);
-    clock.shown = true;
-    clock.tick(50);
+    clock.show();
     expect(drawn().wave).toBe(2);
+    expect(clock.pending()).toBe(1);
+    // A second sight event while it runs starts no second loop.
+    clock.show();
+    expect(clock.pending()).toBe(1);
+    clock.tick(40);
+    expect(drawn().wave).toBe(3);
   });
 
   it('a style change redraws the stills and animates the new style; leaving the section cancels the frame request', () => {
@@ -99,6 +115,7 @@ describe('the visualizer previews', () => {
     expect(clock.pending()).toBe(0);
     expect(state.previewAnimationIdRef.current).toBeNull();
     clock.tick(100);
+    clock.show();
     expect(drawn().aurora).toBe(3);
   });
 

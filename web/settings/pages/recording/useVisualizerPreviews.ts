@@ -1,6 +1,7 @@
 // The Recording page's style previews: every style but the chosen one drawn once as a still, the
 // chosen one animated with synthetic frames, at most one drawing per 33 ms and none while the
-// window is hidden or has no focus. Installed by the settings state; runs while "recording" is shown.
+// window is hidden or has no focus (the frame requests rest until it comes into sight again).
+// Installed by the settings state; runs while "recording" is shown.
 import { useEffect } from 'react';
 import {
   createVisualizerState,
@@ -21,6 +22,8 @@ export interface PreviewClock {
   cancelFrame: (handle: number) => void;
   /** Whether drawing would be seen: the document is shown and the window has the focus. */
   seen: () => boolean;
+  /** Calls back when the window may have come into sight (focus, visibility); answers the unsubscription. */
+  onSight: (callback: () => void) => () => void;
 }
 
 export const browserClock: PreviewClock = {
@@ -28,6 +31,14 @@ export const browserClock: PreviewClock = {
   requestFrame: (callback) => requestAnimationFrame(callback),
   cancelFrame: (handle) => cancelAnimationFrame(handle),
   seen: () => !document.hidden && document.hasFocus(),
+  onSight: (callback) => {
+    window.addEventListener('focus', callback);
+    document.addEventListener('visibilitychange', callback);
+    return () => {
+      window.removeEventListener('focus', callback);
+      document.removeEventListener('visibilitychange', callback);
+    };
+  },
 };
 
 type PreviewState = Pick<SettingsState, 'activeTab' | 'visualizerStyle' | 'previewCanvasRefs' | 'previewAnimationIdRef'>;
@@ -51,9 +62,16 @@ export function useVisualizerPreviews(state: PreviewState, clock: PreviewClock =
 
     const memory = createVisualizerState();
     let last: number | null = null;
+    // While nothing would be seen the loop rests instead of waking every display frame; coming
+    // into sight starts it again.
+    let resting = false;
     const frame = () => {
+      if (!clock.seen()) {
+        resting = true;
+        previewAnimationIdRef.current = null;
+        return;
+      }
       previewAnimationIdRef.current = clock.requestFrame(frame);
-      if (!clock.seen()) return;
       const time = clock.now();
       if (last !== null && time - last < previewFrameMs) return;
       const target = contextOf(previewCanvasRefs.current[chosen]);
@@ -61,8 +79,14 @@ export function useVisualizerPreviews(state: PreviewState, clock: PreviewClock =
       last = time;
       drawVisualizer(target.ctx, target.w, target.h, chosen, demoVisualizerFrame(time), memory);
     };
+    const stopSight = clock.onSight(() => {
+      if (!resting || !clock.seen()) return;
+      resting = false;
+      frame();
+    });
     frame();
     return () => {
+      stopSight();
       if (previewAnimationIdRef.current !== null) clock.cancelFrame(previewAnimationIdRef.current);
       previewAnimationIdRef.current = null;
     };

@@ -1,0 +1,109 @@
+// Part of bench/settings_idle_cpu.sh: shows the settings window, puts it in each idle state and
+// adds up the CPU time of the program's process tree over a few seconds per state.
+//   node bench/settings_idle_cpu.mjs PORT PID
+import { createRequire } from 'node:module';
+import { execFileSync, spawn } from 'node:child_process';
+import { readFileSync, readdirSync } from 'node:fs';
+
+const require = createRequire(new URL('../web/package.json', import.meta.url));
+const WebSocket = require('ws');
+const [port, rootPid] = process.argv.slice(2);
+const SECONDS = Number(process.env.SV_BENCH_SECONDS ?? 10);
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+async function evaluate(page, expression) {
+  const ws = new WebSocket(page.webSocketDebuggerUrl);
+  await new Promise((resolve, reject) => { ws.on('open', resolve); ws.on('error', reject); });
+  const answer = await new Promise((resolve) => {
+    ws.on('message', (m) => { const d = JSON.parse(m); if (d.id === 1) resolve(d.result?.result?.value); });
+    ws.send(JSON.stringify({ id: 1, method: 'Runtime.evaluate', params: { expression, returnByValue: true, awaitPromise: true } }));
+  });
+  ws.close();
+  return answer;
+}
+
+/** The process and every process below it. */
+function tree(pid) {
+  const children = new Map();
+  for (const entry of readdirSync('/proc')) {
+    if (!/^\d+$/.test(entry)) continue;
+    try {
+      const stat = readFileSync(`/proc/${entry}/stat`, 'utf8');
+      const parent = Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]);
+      if (!children.has(parent)) children.set(parent, []);
+      children.get(parent).push(Number(entry));
+    } catch {}
+  }
+  const all = [Number(pid)];
+  for (let i = 0; i < all.length; i++) all.push(...(children.get(all[i]) ?? []));
+  return all;
+}
+
+/** User and system CPU ticks of the whole tree. */
+function ticks() {
+  let total = 0;
+  for (const p of tree(rootPid)) {
+    try {
+      const fields = readFileSync(`/proc/${p}/stat`, 'utf8').split(') ')[1].split(' ');
+      total += Number(fields[11]) + Number(fields[12]);
+    } catch {}
+  }
+  return total;
+}
+
+const hz = Number(execFileSync('getconf', ['CLK_TCK'], { encoding: 'utf8' }));
+async function cpuMs() {
+  await sleep(1500); // settle after the change
+  const before = ticks();
+  await sleep(SECONDS * 1000);
+  return ((ticks() - before) * 1000) / hz;
+}
+
+const x = (args) => execFileSync('xdotool', args, { encoding: 'utf8' }).trim();
+function settingsWindow() {
+  for (const id of x(['search', '--all', '--pid', String(rootPid)]).split('\n').filter(Boolean)) {
+    const role = execFileSync('xprop', ['-id', id, 'WM_WINDOW_ROLE'], { encoding: 'utf8' });
+    if (role.includes('"settings"')) return id;
+  }
+  throw new Error('no settings window');
+}
+
+const pages = (await (await fetch(`http://127.0.0.1:${port}/json`)).json()).filter((p) => p.type === 'page');
+const byLabel = {};
+for (const page of pages) byLabel[await evaluate(page, '(window.__SOTTOVOX__ && window.__SOTTOVOX__.label) || "?"')] = page;
+const settings = byLabel.settings;
+// Shown through the answer page's bridge, which nothing else uses here.
+await evaluate(byLabel.answer, `new Promise((resolve) => new QWebChannel(qt.webChannelTransport, (c) => {
+  c.objects.bridge.answered.connect(() => resolve(true));
+  c.objects.bridge.invoke(990001, 'open_settings_window', '{}');
+}))`);
+const id = settingsWindow();
+const focusSettings = () => x(['windowactivate', '--sync', id]);
+const section = (name) => evaluate(settings, `document.querySelector('aside button[data-section="${name}"]').click(), true`);
+
+await section('toggles');
+focusSettings();
+const floor = await cpuMs();
+
+await section('recording');
+focusSettings();
+const recording = await cpuMs();
+
+const terminal = spawn('xterm', ['-title', 'bench front window'], { stdio: 'ignore' });
+await sleep(1500);
+x(['windowactivate', '--sync', x(['search', '--name', '^bench front window$']).split('\n')[0]]);
+const unfocused = await cpuMs();
+terminal.kill();
+
+// Closed as a user closes it: the program only hides the window.
+focusSettings();
+x(['key', '--clearmodifiers', 'alt+F4']);
+await sleep(1000);
+const hidden = await cpuMs();
+
+const line = (what, ms) =>
+  console.log(`${what}: ${ms.toFixed(0)} ms CPU per ${SECONDS} s (${((ms / SECONDS / 1000) * 100).toFixed(1)}% of one core), ${(ms / floor).toFixed(2)} x the floor`);
+console.log(`floor, settings window shown and focused on a page without animation: ${floor.toFixed(0)} ms CPU per ${SECONDS} s (${((floor / SECONDS / 1000) * 100).toFixed(1)}% of one core)`);
+line('Recording page shown and focused (one preview animated, at most every 33 ms)', recording);
+line('Recording page shown, another window in front', unfocused);
+line('Recording page, settings window hidden', hidden);
