@@ -87,7 +87,7 @@ export interface SettingsValues {
   history: HistoryEntry[];
   historyLimit: HistoryLimit;
   playingIndex: number | null;
-  playingAudio: string | null;
+  playingAudio: HTMLAudioElement | null;
   hoveredIndex: number | null;
   // Feedback
   feedbackMessage: string;
