@@ -128,10 +128,11 @@ describe('deleting and clearing', () => {
     ports.store.failing.add('save');
     const failures: unknown[] = [];
     const onRejection = (reason: unknown) => failures.push(reason);
-    process.on('unhandledRejection', onRejection);
+    const node = (globalThis as unknown as { process: { on(e: string, f: (r: unknown) => void): void; off(e: string, f: (r: unknown) => void): void } }).process;
+    node.on('unhandledRejection', onRejection);
     fireEvent.click(within(rowOf(1)).getByTitle('Delete entry'));
     await flush();
-    process.off('unhandledRejection', onRejection);
+    node.off('unhandledRejection', onRejection);
     expect(removed(hub)).toEqual([]);
     expect(rowTimestamps()).toEqual([1]);
     expect(failures).toHaveLength(1);
