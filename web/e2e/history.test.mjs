@@ -2,23 +2,11 @@
 // the recorded texts left alone by the translator, and a WebM recording played from the stand-in
 // file service with the visualizer drawing over its row until Stop.
 import assert from 'node:assert/strict';
-import { after, before, describe, it } from 'node:test';
-import { launchBrowser, openWindow, serveDist } from './harness.mjs';
-import { settingsDisk } from './settingsPages.mjs';
+import { describe, it } from 'node:test';
+import { openWindow } from './harness.mjs';
+import { settingsDisk, withBrowser } from './settingsPages.mjs';
 
-let server;
-let chrome;
-
-before(async () => {
-  server = await serveDist();
-  // Playback without a click of the user's own, as the program's engine allows it.
-  chrome = await launchBrowser({ extraArgs: ['--autoplay-policy=no-user-gesture-required'] });
-});
-
-after(async () => {
-  await chrome?.close();
-  await server?.close();
-});
+const env = withBrowser();
 
 const history = [
   { timestamp: 1_767_000_200_000, text: 'Bug in the login form.', rawText: 'bug in the login form', finalText: 'Bug in the login form.', audioFilename: 'audio-1767000190000.webm' },
@@ -37,7 +25,7 @@ const listenToAnalysers = (page) =>
   });
 
 async function historyPage(language) {
-  const opened = await openWindow(chrome.browser, server.origin, {
+  const opened = await openWindow(env.chrome.browser, env.server.origin, {
     label: 'settings',
     disk: settingsDisk({ 'app-language': language, 'dictation-history': history, 'visualizer-style': 'bars' }),
     prepare: listenToAnalysers,

@@ -10,7 +10,8 @@ import type { ServiceConfig } from '../ai/serviceConfig';
 import { TranscriptionError, transcribeAudio } from '../ai/stt';
 import { encodeWav } from '../ai/wav';
 import { fetchAnswer } from '../ai/webAnswers';
-import { mockAnswer, mockTranscript, mockValidKey, startMockProvider, type MockProvider } from './server.mjs';
+import { mockAnswer, mockFeedbackBase, mockTranscript, mockValidKey, startMockProvider, type MockProvider } from './server.mjs';
+import { FeedbackError, postFeedback } from '../settings/pages/about/feedback';
 
 let mock: MockProvider;
 let services: ServiceConfig;
@@ -236,6 +237,28 @@ describe('web answers', () => {
     expect(await fetchAnswer({ ...question, provider: 'groq' }, { services, logDiagnostic: log.log })).toEqual({ answer: mockAnswer, sources: [], searched: false });
     const requests = await recorded();
     expect(requests.map((r) => (r.body as { model: string }).model)).toEqual(['groq/compound-mini', 'mock-model']);
+  });
+});
+
+describe('the feedback request against the mock feedback service', () => {
+  const body = { message: 'Hi', category: 'Bug', contact: '', version: '1.2.3', language: 'de' };
+  const config = () => ({ feedbackBase: mockFeedbackBase(mock.origin), feedbackMarker: 'test-marker' });
+
+  it('is accepted with its marker header and the body keys in order', async () => {
+    await postFeedback(config(), body);
+    const [request] = await recorded();
+    expect([request.service, request.route, request.path]).toEqual(['feedback', 'feedback', '/api/feedback']);
+    expect(request.headers['x-sottovox']).toBe('test-marker');
+    expect(Object.keys(request.body as object)).toEqual(['message', 'category', 'contact', 'version', 'language']);
+  });
+
+  it.each([429, 500])('a scripted %s rejects with that status', async (status) => {
+    await script({ path: '/api/feedback', status, json: {} });
+    await expect(postFeedback(config(), body)).rejects.toEqual(new FeedbackError(status, `HTTP ${status}`));
+  });
+
+  it('without the marker the service refuses the request', async () => {
+    await expect(postFeedback({ ...config(), feedbackMarker: '' }, body)).rejects.toMatchObject({ status: 400 });
   });
 });
 

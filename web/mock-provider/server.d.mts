@@ -5,8 +5,8 @@ export type MockServiceBases = ServiceBases;
 
 export interface RecordedMockRequest {
   method: string;
-  service: keyof MockServiceBases | null;
-  route: 'models' | 'transcription' | 'chat' | 'messages' | 'generate' | null;
+  service: keyof MockServiceBases | 'feedback' | null;
+  route: 'models' | 'transcription' | 'chat' | 'messages' | 'generate' | 'feedback' | null;
   path: string;
   query: Record<string, string>;
   headers: Record<string, string | string[] | undefined>;
@@ -21,7 +21,8 @@ export interface MockProvider {
   stop(): Promise<void>;
 }
 
-export const servicePrefixes: Record<keyof MockServiceBases, string>;
+export const servicePrefixes: Record<keyof MockServiceBases | 'feedback', string>;
+export function mockFeedbackBase(origin: string): string;
 export const mockValidKey: string;
 export const mockTranscript: string;
 export const mockAnswer: string;

@@ -6,6 +6,8 @@
 //   groq       <origin>/groq              openai   <origin>/openai
 //   openrouter <origin>/openrouter/api/v1 anthropic <origin>/anthropic
 //   gemini     <origin>/gemini            gateway  <origin>/gateway/v1
+// and the product's feedback service under <origin>/feedback (POST /api/feedback, no key: it
+// answers 200 to a JSON body with the marker header "X-Sottovox", 400 without the marker).
 //
 // What a request gets is chosen by its key (the Bearer token, "x-api-key" or
 // "x-goog-api-key"):
@@ -42,12 +44,20 @@ export const servicePrefixes = {
   anthropic: '/anthropic',
   gemini: '/gemini',
   gateway: '/gateway/v1',
+  feedback: '/feedback',
 };
 
 /** The base addresses of the six services on a server at origin. */
 export function mockServiceBases(origin) {
-  return Object.fromEntries(Object.entries(servicePrefixes).map(([id, prefix]) => [id, origin + prefix]));
+  return Object.fromEntries(
+    Object.entries(servicePrefixes)
+      .filter(([id]) => id !== 'feedback')
+      .map(([id, prefix]) => [id, origin + prefix]),
+  );
 }
+
+/** The feedback service's base address on a server at origin. */
+export const mockFeedbackBase = (origin) => origin + servicePrefixes.feedback;
 
 /** A key the model lists accept, as a real service accepts a valid key. */
 export const mockValidKey = 'mock-key';
@@ -112,6 +122,7 @@ const modelLists = {
 modelLists.gateway = modelLists.openrouter;
 
 function routeOf(service, method, path) {
+  if (service === 'feedback') return method === 'POST' && path === '/api/feedback' ? 'feedback' : undefined;
   const openAiStyle = {
     groq: '/openai/v1',
     openai: '/v1',
@@ -285,6 +296,18 @@ export function startMockProvider({ port = 0, lifetimeMs = defaultLifetimeMs } =
     send(res, 404, { error: { message: `No mock control route ${req.method} ${path}` } });
   };
 
+  // The feedback service takes no key; it wants its marker header and a JSON body. A scripted
+  // answer (path "/api/feedback") replaces the 200, e.g. {status: 429} or {status: 500}.
+  const feedback = (req, res, path, body) => {
+    const scripted = script.findIndex((a) => a.path === undefined || path.includes(a.path));
+    if (scripted !== -1) return deliver(req, res, script.splice(scripted, 1)[0], () => ({ ok: true }));
+    if (!req.headers['x-sottovox']) return send(res, 400, { error: { message: 'Missing X-Sottovox header' } });
+    if (!(req.headers['content-type'] ?? '').startsWith('application/json') || typeof body !== 'object' || body === null) {
+      return send(res, 400, { error: { message: 'The feedback must be a JSON object' } });
+    }
+    send(res, 200, { ok: true });
+  };
+
   const handle = (req, res, raw) => {
     const url = new URL(req.url ?? '/', 'http://127.0.0.1');
     const path = url.pathname;
@@ -320,6 +343,7 @@ export function startMockProvider({ port = 0, lifetimeMs = defaultLifetimeMs } =
     if (requests.length > maxRecorded) requests.shift();
 
     if (!route) return send(res, 404, { error: { message: `Unknown route ${req.method} ${path}` } });
+    if (route === 'feedback') return feedback(req, res, path, body);
     if (url.searchParams.has('key')) return send(res, 400, { error: { message: 'The key must not travel in the address' } });
     if (key === '') return send(res, 401, { error: { message: 'Missing API key' } });
 
