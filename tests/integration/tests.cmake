@@ -36,7 +36,8 @@ target_include_directories(test_window PRIVATE ${CMAKE_SOURCE_DIR})
 file(GLOB SV_E2E_TESTS CONFIGURE_DEPENDS
   ${CMAKE_CURRENT_LIST_DIR}/dictation*.test.mjs ${CMAKE_CURRENT_LIST_DIR}/questions*.test.mjs
   ${CMAKE_CURRENT_LIST_DIR}/onboarding*.test.mjs ${CMAKE_CURRENT_LIST_DIR}/provider*.test.mjs
-  ${CMAKE_CURRENT_LIST_DIR}/text-style*.test.mjs)
+  ${CMAKE_CURRENT_LIST_DIR}/text-style*.test.mjs
+  ${CMAKE_CURRENT_LIST_DIR}/history*.test.mjs ${CMAKE_CURRENT_LIST_DIR}/about*.test.mjs)
 foreach(test_file IN LISTS SV_E2E_TESTS)
   get_filename_component(test_name ${test_file} NAME_WE)
   set_tests_properties(integration.${test_name} PROPERTIES RESOURCE_LOCK mock-provider TIMEOUT 600)
