@@ -71,7 +71,7 @@ describe('the History & privacy page', () => {
 
   async function openHistory() {
     await click(s.settings, 'aside button[data-section="history"]', 'the sidebar entry "History & privacy"');
-    await waitFor('the history page', async () => (await text(s.settings, 'h2')) === 'History & privacy');
+    await waitFor('the history page', async () => (await text(s.settings, 'h2 > span')) === 'History & privacy');
   }
 
   it('a dictation made after the page loaded is not listed until the program starts again', async () => {

@@ -61,7 +61,7 @@ describe('the About & feedback page', () => {
       const t = texts[language];
       const { page, context, problems, posted } = await aboutPage(language, [200, 429, 500]);
       assert.equal(await page.textContent('h2'), t.heading);
-      assert.equal(await page.textContent('[data-card="diagnostics"] h3'), t.diagnostics);
+      assert.equal(await page.textContent('[data-card="diagnostics"] h3 > span'), t.diagnostics);
       await page.waitForFunction((count) => document.querySelector('[data-diagnostics-count]')?.textContent === count, t.count);
       assert.equal(await page.textContent('[data-card="feedback"] h3'), `💡${t.feedback}`);
       assert.deepEqual(await page.$$eval('[data-category]', (els) => els.map((e) => e.textContent)), t.categories);

@@ -73,7 +73,7 @@ describe('the History & privacy page', () => {
       const t = texts[language];
       const { page, context, problems } = await historyPage(language);
       const row = '[data-history-entry="1767000200000"]';
-      assert.equal(await page.textContent('h2'), t.heading);
+      assert.equal(await page.textContent('h2 > span'), t.heading);
       assert.equal(await page.textContent('[data-clear-history]'), t.clear);
       assert.equal(await page.textContent('[data-card="history-capacity"] h3'), t.capacity);
       assert.equal(await page.textContent('[data-card="keep-audio"] h3'), t.keep);

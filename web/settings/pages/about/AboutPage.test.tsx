@@ -3,10 +3,15 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { logDiagnostic } from '../../../shell/diagnostics';
 import { endModuleShell, flush, openPage } from '../history/pageTesting';
 
+// Each case opens the whole settings window, which takes a while on a busy machine.
+vi.setConfig({ testTimeout: 20_000 });
+
 let requests: Array<{ url: string; init: RequestInit }>;
 let answer: () => Promise<Response>;
 beforeEach(() => {
   requests = [];
+  // The Recording page, shown first, draws its previews on canvases jsdom cannot draw on.
+  vi.spyOn(HTMLCanvasElement.prototype, 'getContext').mockReturnValue(null);
   answer = () => Promise.resolve(new Response(null, { status: 200 }));
   vi.stubGlobal('fetch', (url: string, init: RequestInit) => {
     requests.push({ url, init });

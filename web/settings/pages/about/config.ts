@@ -2,6 +2,7 @@
 // `import.meta.env.VITE_SV_*` with the build's value, and the defaults apply when one is unset. The
 // test build points the feedback service at the loopback mock server.
 import { baseSetting } from '../../../ai/serviceConfig';
+import { paymentServiceName } from '../../../help/paymentService';
 
 function textSetting(value: unknown, fallback: string): string {
   const text = typeof value === 'string' ? value.trim() : '';
@@ -26,7 +27,7 @@ export const aboutConfig: AboutConfig = Object.freeze({
   feedbackMarker: textSetting(import.meta.env.VITE_SV_FEEDBACK_MARKER, 'sottovox-desktop'),
   contactAddress: textSetting(import.meta.env.VITE_SV_CONTACT_MAIL, 'feedback@sottovox.app'),
   supportPage: baseSetting(import.meta.env.VITE_SV_SUPPORT_URL, 'https://www.paypal.com/paypalme/sottovox'),
-  paymentService: textSetting(import.meta.env.VITE_SV_PAYMENT_SERVICE, 'PayPal'),
+  paymentService: paymentServiceName,
 });
 
 export const feedbackPath = '/api/feedback';

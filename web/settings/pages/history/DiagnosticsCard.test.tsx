@@ -87,7 +87,7 @@ describe('the diagnostics card', () => {
   it('in German: the texts and the German time form; an entry without provider and status', async () => {
     render(<DiagnosticsCard language="de" ports={ports([{ at: '2026-07-01T08:09:10.000Z', area: 'microphone', message: 'NotAllowedError' }]).p} />);
     await settle();
-    expect(screen.getByRole('heading').textContent).toBe('Diagnose');
+    expect(document.querySelector('[data-card="diagnostics"] h3 > span')!.textContent).toBe('Diagnose');
     expect(document.querySelector('[data-diagnostics-count]')!.textContent).toBe('1 Einträge');
     expect(screen.getByText(/^Fehler mit der genauen Meldung des Anbieters/)).toBeTruthy();
     fireEvent.click(screen.getByRole('button', { name: 'Anzeigen' }));

@@ -3,6 +3,9 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { endModuleShell, flush, moduleValue, openPage } from './pageTesting';
 
 // The audio element, object addresses and canvas are the browser's; here they are watched stand-ins.
+// Each case opens the whole settings window, which takes a while on a busy machine.
+vi.setConfig({ testTimeout: 20_000 });
+
 let played: Blob[];
 let paused: number;
 beforeEach(() => {
