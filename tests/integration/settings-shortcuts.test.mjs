@@ -1,7 +1,7 @@
 // The shortcut captures of the settings window in the real program, keys pressed with xdotool:
 // the push-to-talk key captured on the Recording page is grabbed by the X server in place of F8 and
-// starts a dictation; a feature shortcut set on the shortcuts page toggles its filter from another
-// window.
+// starts a dictation; a combination another client holds is refused and the old key stays; a
+// feature shortcut set on the shortcuts page toggles its filter from another window.
 import { after, before, describe, it } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
@@ -14,6 +14,14 @@ if (!GRAB_KEY) throw new Error('SV_GRAB_KEY_TOOL must name the grab_key tool');
 
 /** Whether another client grabs the combination on the root window ("taken") or not ("free"). */
 const probe = async (mods, keysym) => (await tool(GRAB_KEY, ['probe', mods, keysym])).trim();
+
+/** A second client that holds a grab of the combination until it is ended. */
+async function rivalGrab(mods, keysym) {
+  const child = spawn(GRAB_KEY, ['hold', mods, keysym], { stdio: ['pipe', 'pipe', 'inherit'] });
+  const answer = await new Promise((resolve) => child.stdout.once('data', (d) => resolve(String(d).trim())));
+  assert.equal(answer, 'held');
+  return { end: () => new Promise((resolve) => (child.on('exit', resolve), child.stdin.end())) };
+}
 
 describe('shortcut captures in the settings window', () => {
   let program;
@@ -70,6 +78,28 @@ describe('shortcut captures in the settings window', () => {
     // The short dictation ends (nothing heard); the overlay goes away again.
     await waitFor('the overlay hidden', async () => (await info(windows.main)).mapState !== 'IsViewable', { timeoutMs: 30000 });
     assert.equal(program.exitState, null, program.output);
+  });
+
+  it('refuses a combination another client holds: the old key stays grabbed and the page says why', async () => {
+    // The other program holds Ctrl+Shift+J with Num Lock on only, so the key, pressed with Num Lock
+    // off, still reaches the settings window; the program needs every lock variant and is refused.
+    const rival = await rivalGrab('ctrl+shift+num', 'j');
+    try {
+      await capture(hotkeyButton, 'ctrl+shift+j');
+      const outcome = await waitFor('the capture to end', async () => {
+        const refusal = await text('[data-refusal="ptt"]');
+        const shown = await text(hotkeyButton);
+        return refusal !== null || shown === 'Ctrl+Shift+J' ? { refusal, shown } : null;
+      });
+      assert.notEqual(outcome.refusal, null, `the program took the held combination: the button shows ${outcome.shown}`);
+      assert.match(await text('[data-refusal="ptt"]'), /^Not changed: the system refused this shortcut \(.*already in use by another application\)\. The previous one stays in force\.$/);
+      assert.equal(await text(hotkeyButton), 'Ctrl+Alt+Space');
+      assert.equal(readSetting('global-shortcut'), 'CommandOrControl+Alt+Space');
+      assert.equal(await probe('ctrl+alt', 'space'), 'taken');
+      assert.equal(await probe('ctrl+shift', 'j'), 'free');
+    } finally {
+      await rival.end();
+    }
   });
 
   it('a feature shortcut set on the page toggles its filter from another window', async () => {
