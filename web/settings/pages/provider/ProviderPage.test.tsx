@@ -259,6 +259,23 @@ describe('changing the provider', () => {
     expect(ports.store.data.get('selected-provider')).toBe('openai');
   });
 
+  it('a provider chosen while the keyring still stores a key keeps its own model list', async () => {
+    const ports = settingsPorts({ 'has-completed-onboarding': true, 'selected-provider': 'openai' });
+    let unlock: () => void = () => undefined;
+    ports.invoke = (command) => (command === 'secret_set' ? new Promise((resolve) => (unlock = () => resolve(null))) : Promise.resolve(null));
+    const hook = await loadedHook(ports);
+    act(() => hook.result.current.setApiKeyInput('sk-openai'));
+    act(() => void hook.result.current.handleSaveApiKey());
+    await settle();
+    act(() => void hook.result.current.handleProviderChange('anthropic'));
+    await settle();
+    unlock();
+    await settle();
+    expect(ports.modelRequests.map((r) => [r.provider, r.key])).toEqual([['openai', ''], ['anthropic', '']]);
+    expect(hook.result.current.providerApiKeys.openai).toBe('sk-openai');
+    expect(hook.result.current.selectedProvider).toBe('anthropic');
+  });
+
   it('a failed store keeps the selection and shows the error until the next attempt', async () => {
     const ports = settingsPorts({ 'has-completed-onboarding': true });
     const hook = await loadedHook(ports);

@@ -112,7 +112,9 @@ export function createProviderHandlers({ state, ports }: SettingsHandlerContext)
       return;
     }
     state.setProviderApiKeys((current) => ({ ...current, [provider]: value }));
-    await loadLiveModels(provider, value);
+    // The keyring may have asked to be unlocked first: when another provider was chosen meanwhile,
+    // its own list stays on the page instead of this provider's.
+    if (provider === (await getSelectedProvider(ports.store))) await loadLiveModels(provider, value);
     // Typing or another provider in the meantime has set the status itself: that one stays.
     setTimeout(() => state.setApiKeyStatus((status) => (status === 'saving' ? 'saved' : status)), savedDelayMs);
   }
