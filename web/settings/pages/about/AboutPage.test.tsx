@@ -90,6 +90,20 @@ describe('the feedback form', () => {
     }
   });
 
+  it('with the attachment off, logged failures stay out of the message', async () => {
+    await openPage('support');
+    await logDiagnostic({ area: 'stt', provider: 'groq', status: 503, message: 'Service Unavailable' });
+    fireEvent.click(document.querySelector('[data-attach-diagnostics]')!);
+    await write('Without the log.');
+    await send();
+    expect(sentBody().message).toBe('Without the log.');
+    // Turned on again, the same log goes with the next message.
+    fireEvent.click(document.querySelector('[data-attach-diagnostics]')!);
+    await write('With the log.');
+    await send();
+    expect(sentBody(1).message).toMatch(/^With the log\.\n\n--- Diagnose ---\n.* stt\/groq 503: Service Unavailable$/);
+  });
+
   it('with the attachment on and no diagnostics, the message goes out unchanged', async () => {
     await openPage('support');
     await write('Plain.');
