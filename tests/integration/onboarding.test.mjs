@@ -4,7 +4,11 @@
 // practice dictations type the mock's text into the onboarding's own text field.
 import { after, before, describe, it } from 'node:test';
 import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import path from 'node:path';
 import {
+  CONFIG,
+  DATA,
   chatAnswer,
   keyDown,
   keyUp,
@@ -21,6 +25,16 @@ import { attribute, click, keyringSecret, text, typeInto } from './lib/settingsP
 import { tool } from './lib/x11.mjs';
 
 const SPEECH = 'Hello, this is a test of the practice step.';
+
+/** Every file the program wrote in its settings and data folders, as text. */
+function writtenFiles() {
+  return [CONFIG, DATA]
+    .filter((dir) => fs.existsSync(dir))
+    .flatMap((dir) => fs.readdirSync(dir, { recursive: true }).map((name) => path.join(dir, String(name))))
+    .filter((file) => fs.statSync(file).isFile())
+    .map((file) => fs.readFileSync(file, 'latin1'))
+    .join('\n');
+}
 const HELD = 'Hello, this is a test.';
 const TAPPED = 'A few sentences, spoken hands-free.';
 
@@ -76,8 +90,13 @@ describe('the onboarding on a first start', () => {
       checks.map((r) => r.headers.authorization),
       ['Bearer gsk_not-a-valid-key', 'Bearer mock-key'],
     );
-    // The key went to the keyring only, never into the settings file.
+    // The keys went to the keyring only: not into the settings or any other file of the program,
+    // not into its output (the page's console errors included).
     assert.equal(readSetting('groq-api-key'), undefined);
+    for (const key of ['gsk_not-a-valid-key', 'mock-key']) {
+      assert.equal(writtenFiles().includes(key), false, `${key} in a file`);
+      assert.equal(program.output.includes(key), false, `${key} in the program's output`);
+    }
   });
 
   it('hears the microphone in the settings window', async () => {
