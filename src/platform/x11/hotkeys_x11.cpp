@@ -14,8 +14,10 @@
 #include <map>
 #include <mutex>
 #include <set>
+#include <system_error>
 #include <thread>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/accelerator.h"
 #include "platform/x11/keys_x11.h"
@@ -39,8 +41,11 @@ struct X11Hotkeys::Core : std::enable_shared_from_this<Core> {
   };
 
   Poster post;
+  ThreadStarter startThread;
   std::unique_ptr<Display> display;  // used only on the event thread after start-up
   ModifierMasks masks;
+  // The server sends no release between the presses of a held key (XKB's detectable auto-repeat).
+  bool detectableRepeat = false;
   int wakeFd = -1;
   std::thread eventThread;
   std::atomic<bool> stopping{false};
@@ -58,9 +63,16 @@ struct X11Hotkeys::Core : std::enable_shared_from_this<Core> {
   // Event thread only: which grab a key event belongs to.
   std::map<std::pair<KeyCode, unsigned>, Hotkey> byKey;
 
-  // Hotkeys whose press was reported and whose release is not yet: repeats are dropped.
+  // Holds: hotkeys whose press was reported and whose KeyRelease has not come yet; their repeats
+  // are dropped. Per hotkey id, the presses counted and the KeyReleases seen so far: the n-th
+  // release ends the n-th press. A press whose release no thread watches keeps its number in
+  // `unwatched` until its KeyRelease comes.
   std::mutex heldMutex;
+  std::condition_variable releaseSeen;
   std::set<uint32_t> held;
+  std::map<uint32_t, uint64_t> presses;
+  std::map<uint32_t, uint64_t> releases;
+  std::map<uint32_t, uint64_t> unwatched;
 
   // Release threads still running, so shutdown can wait for them.
   std::mutex releaseMutex;
@@ -146,6 +158,7 @@ struct X11Hotkeys::Core : std::enable_shared_from_this<Core> {
         XEvent ev;
         XNextEvent(dpy, &ev);
         if (ev.type == KeyPress) onKeyPress(ev.xkey);
+        else if (ev.type == KeyRelease) onKeyRelease(ev.xkey);
       }
       if (stopping) break;
       pollfd fds[2] = {{xfd, POLLIN, 0}, {wakeFd, POLLIN, 0}};
@@ -169,55 +182,130 @@ struct X11Hotkeys::Core : std::enable_shared_from_this<Core> {
     auto it = byKey.find({static_cast<KeyCode>(ev.keycode), ev.state & relevant});
     if (it == byKey.end()) return;
     const Hotkey hotkey = it->second;
+    uint64_t number = 0;
     {
       std::lock_guard lock(heldMutex);
       if (!held.insert(hotkey.id).second) return;  // a repeat while the key is held
+      number = ++presses[hotkey.id];
     }
     std::weak_ptr<Core> weak = weak_from_this();
     const KeyCode keycode = static_cast<KeyCode>(ev.keycode);
-    post([weak, hotkey, keycode] {
-      if (auto core = weak.lock()) core->deliverPress(hotkey, keycode);
+    post([weak, hotkey, keycode, number] {
+      if (auto core = weak.lock()) core->deliverPress(hotkey, keycode, number);
     });
   }
 
-  void forgetHeld(uint32_t id) {
+  // Event thread: the grab's key came up, which ends its hold whatever the main thread is doing.
+  void onKeyRelease(const XKeyEvent& ev) {
+    ::Display* dpy = display->get();
+    // Without detectable auto-repeat a held key sends a release right before each repeated press.
+    if (!detectableRepeat && XEventsQueued(dpy, QueuedAfterReading) > 0) {
+      XEvent next;
+      XPeekEvent(dpy, &next);
+      if (next.type == KeyPress && next.xkey.keycode == ev.keycode && next.xkey.time == ev.time) return;
+    }
+    std::vector<Hotkey> unwatchedReleases;
+    {
+      std::lock_guard lock(heldMutex);
+      for (const auto& [key, hotkey] : byKey) {
+        if (key.first != ev.keycode || held.erase(hotkey.id) == 0) continue;
+        const uint64_t seen = ++releases[hotkey.id];
+        auto it = unwatched.find(hotkey.id);
+        if (it != unwatched.end() && it->second <= seen) {
+          unwatched.erase(it);
+          unwatchedReleases.push_back(hotkey);
+        }
+      }
+    }
+    releaseSeen.notify_all();
+    std::weak_ptr<Core> weak = weak_from_this();
+    for (const Hotkey& hotkey : unwatchedReleases) {
+      post([weak, hotkey] {
+        if (auto core = weak.lock()) core->deliverRelease(hotkey);
+      });
+    }
+  }
+
+  bool releaseSeenFor(uint32_t id, uint64_t number) {
     std::lock_guard lock(heldMutex);
-    held.erase(id);
+    return releases[id] >= number;
+  }
+
+  // The hold of press `number` ended without its KeyRelease (not delivered, or the key was found
+  // up by polling); a newer press keeps its own hold.
+  void endHold(uint32_t id, uint64_t number) {
+    std::lock_guard lock(heldMutex);
+    if (presses[id] == number && held.erase(id) != 0) releases[id] = std::max(releases[id], number);
   }
 
   // Main thread.
-  void deliverPress(const Hotkey& hotkey, KeyCode keycode) {
+  void deliverPress(const Hotkey& hotkey, KeyCode keycode, uint64_t number) {
     std::lock_guard lock(registry);
     if (stopping || !grabs.count(hotkey)) {
-      forgetHeld(hotkey.id);
+      endHold(hotkey.id, number);
       return;
     }
     if (handler) handler(hotkey, ShortcutState::Pressed);
+    // The main thread was busy for as long as the key was down: the release follows at once.
+    if (releaseSeenFor(hotkey.id, number)) {
+      if (handler) handler(hotkey, ShortcutState::Released);
+      return;
+    }
     {
       std::lock_guard count(releaseMutex);
       ++releaseThreads;
     }
-    std::thread([self = shared_from_this(), hotkey, keycode] { self->watchRelease(hotkey, keycode); }).detach();
+    try {
+      startThread([self = shared_from_this(), hotkey, keycode, number] { self->watchRelease(hotkey, keycode, number); });
+    } catch (const std::system_error& e) {
+      {
+        std::lock_guard count(releaseMutex);
+        --releaseThreads;
+      }
+      releaseDone.notify_all();
+      std::fprintf(stderr, "Cannot watch the release of %s: %s\n", quoted(hotkey).c_str(), e.what());
+      // The KeyRelease reports it instead, through the main thread.
+      bool seen = false;
+      {
+        std::lock_guard lock(heldMutex);
+        seen = releases[hotkey.id] >= number;
+        if (!seen) unwatched[hotkey.id] = number;
+      }
+      if (seen && handler) handler(hotkey, ShortcutState::Released);
+    }
   }
 
-  // Release thread: waits on a connection of its own until the main key is up.
-  void watchRelease(const Hotkey& hotkey, KeyCode keycode) {
+  // Main thread: the release of a press that no release thread watches.
+  void deliverRelease(const Hotkey& hotkey) {
+    std::lock_guard lock(registry);
+    if (!stopping && handler) handler(hotkey, ShortcutState::Released);
+  }
+
+  // Release thread: waits for the grab's KeyRelease, polling the key on a connection of its own
+  // meanwhile (another client's keyboard grab can take the KeyRelease from us).
+  void watchRelease(const Hotkey& hotkey, KeyCode keycode, uint64_t number) {
     std::unique_ptr<Display> own = Display::open(DisplayString(display->get()));
     if (own == nullptr) {
-      std::fprintf(stderr, "Cannot watch the release of %s: the display cannot be opened\n", quoted(hotkey).c_str());
+      std::fprintf(stderr, "Cannot poll the release of %s: the display cannot be opened\n", quoted(hotkey).c_str());
     }
-    bool released = own == nullptr;
+    bool released = false;
     while (!released && !stopping) {
+      {
+        std::unique_lock lock(heldMutex);
+        released = releaseSeen.wait_for(lock, kReleasePoll,
+                                        [&] { return releases[hotkey.id] >= number || stopping.load(); }) &&
+                   !stopping;
+      }
+      if (released || own == nullptr) continue;
       char keys[32];
       XQueryKeymap(own->get(), keys);
       released = (keys[keycode / 8] & (1 << (keycode % 8))) == 0;
-      if (!released) std::this_thread::sleep_for(kReleasePoll);
     }
     if (released) {
       std::lock_guard lock(registry);
       if (handler) handler(hotkey, ShortcutState::Released);
     }
-    forgetHeld(hotkey.id);
+    endHold(hotkey.id, number);
     own.reset();
     std::lock_guard count(releaseMutex);
     --releaseThreads;
@@ -225,9 +313,12 @@ struct X11Hotkeys::Core : std::enable_shared_from_this<Core> {
   }
 };
 
-std::unique_ptr<X11Hotkeys> X11Hotkeys::open(Poster postToMain, const char* displayName) {
+std::unique_ptr<X11Hotkeys> X11Hotkeys::open(Poster postToMain, const char* displayName,
+                                             ThreadStarter startThread) {
   auto core = std::make_shared<Core>();
   core->post = std::move(postToMain);
+  core->startThread = startThread ? std::move(startThread)
+                                  : ThreadStarter([](std::function<void()> f) { std::thread(std::move(f)).detach(); });
   core->display = Display::open(displayName);
   if (core->display == nullptr) return nullptr;
   core->wakeFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
@@ -236,6 +327,7 @@ std::unique_ptr<X11Hotkeys> X11Hotkeys::open(Poster postToMain, const char* disp
   // Held keys repeat as presses only, without the releases in between, so a hold is one press.
   Bool supported = False;
   XkbSetDetectableAutoRepeat(dpy, True, &supported);
+  core->detectableRepeat = supported == True;
   core->masks = modifierMasks(dpy);
   XFlush(dpy);
   core->eventThread = std::thread([raw = core.get()] { raw->eventLoop(); });
@@ -244,6 +336,7 @@ std::unique_ptr<X11Hotkeys> X11Hotkeys::open(Poster postToMain, const char* disp
 
 X11Hotkeys::~X11Hotkeys() {
   core_->stopping = true;
+  core_->releaseSeen.notify_all();
   core_->wake();
   if (core_->eventThread.joinable()) core_->eventThread.join();
   std::unique_lock lock(core_->releaseMutex);

@@ -5,9 +5,13 @@
 // Threads: one thread owns the grabbing connection; it makes every grab and ungrab (so their
 // errors are seen on the thread that made them) and reads the key events. A press goes to the
 // main thread through the injected poster; there the handler is called and a thread is started
-// that polls the key state every 5 ms on a connection of its own and reports the release once
-// the main key is up. Auto-repeat never reaches the handler: one press per physical hold.
-// The registry lock is held while the handler runs.
+// that reports the release once the main key is up: when the grab's own KeyRelease arrives, or
+// when polling the key state every 5 ms on a connection of its own finds the key up. A press whose
+// key is up already by the time the main thread gets to it is followed by its release right
+// there. Auto-repeat never reaches the handler: one press per physical hold, and the hold ends
+// with the grab's KeyRelease, so a new tap counts even while the main thread is busy. When a
+// release thread cannot be started, the release is reported from the main thread once the
+// KeyRelease arrives. The registry lock is held while the handler runs.
 
 #include <functional>
 #include <memory>
@@ -20,8 +24,13 @@ class X11Hotkeys : public platform::Hotkeys {
  public:
   using Poster = std::function<void(std::function<void()>)>;
 
-  // Null when the display cannot be opened.
-  static std::unique_ptr<X11Hotkeys> open(Poster postToMain, const char* displayName = nullptr);
+  // Starts a detached thread; throws std::system_error when it cannot.
+  using ThreadStarter = std::function<void(std::function<void()>)>;
+
+  // Null when the display cannot be opened. `startThread` replaces how release threads are
+  // started (tests); by default std::thread.
+  static std::unique_ptr<X11Hotkeys> open(Poster postToMain, const char* displayName = nullptr,
+                                          ThreadStarter startThread = {});
   ~X11Hotkeys() override;
 
   Result<platform::Hotkey> parse(std::string_view accelerator) const override;

@@ -11,6 +11,7 @@
 #include "hotkeys/shortcuts.h"
 #include "main_loop.h"
 #include "platform/x11/factories_hotkeys.h"
+#include "platform/x11/hotkeys_x11.h"
 #include "platform/x11/x11_base.h"
 
 namespace sv {
@@ -95,6 +96,25 @@ TEST_F(X11Shortcuts, EachPhysicalPressCountsOnce) {
     ASSERT_TRUE(waitFor(ShortcutState::Released, i));
   }
   EXPECT_EQ(app.sent().size(), 6u);
+}
+
+// The main thread may be held up (a keyring prompt): a second tap made meanwhile is a press of
+// its own, and each press is followed by its release.
+TEST_F(X11Shortcuts, TapsWhileTheMainThreadIsBusyEachCount) {
+  ASSERT_TRUE(hotkeys::update_hotkey(app, *mapping, "F8").ok());
+  for (int i = 0; i < 2; ++i) {
+    xdotool("keydown F8");
+    std::this_thread::sleep_for(100ms);
+    xdotool("keyup F8");
+    std::this_thread::sleep_for(100ms);
+  }
+  ASSERT_TRUE(waitFor(ShortcutState::Released, 2));
+  loop.pumpFor(100ms);
+  std::lock_guard lock(rawMutex);
+  std::vector<ShortcutState> states;
+  for (const auto& e : raw) states.push_back(e.state);
+  EXPECT_EQ(states, (std::vector<ShortcutState>{ShortcutState::Pressed, ShortcutState::Released,
+                                                ShortcutState::Pressed, ShortcutState::Released}));
 }
 
 TEST_F(X11Shortcuts, ModifierCombinationFiresOnlyWithItsModifiers) {
@@ -200,6 +220,38 @@ TEST_F(X11Shortcuts, ReleaseWhileBindingsChangeDoesNotDeadlock) {
     }
     ASSERT_TRUE(waitFor(ShortcutState::Released, i + 1));
   }
+}
+
+// A release thread that cannot be started (the process is out of threads): the release still
+// comes, from the main thread once the key is up, and the shortcut keeps working.
+TEST_F(X11Shortcuts, ReleaseWithoutAReleaseThreadStillComesAndTheKeyStaysAlive) {
+  service.reset();
+  service = x11::X11Hotkeys::open(loop.poster(), nullptr, [](std::function<void()>) {
+    throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+  });
+  ASSERT_NE(service, nullptr);
+  app.platformParts.hotkeys = service.get();
+  service->setHandler([this](const platform::Hotkey& h, ShortcutState s) {
+    {
+      std::lock_guard lock(rawMutex);
+      raw.push_back({h, s, std::this_thread::get_id()});
+    }
+    hotkeys::handle_shortcut_event(app, h, s);
+  });
+  ASSERT_TRUE(hotkeys::update_hotkey(app, *mapping, "F8").ok());
+  for (size_t i = 1; i <= 2; ++i) {
+    xdotool("keydown F8");
+    ASSERT_TRUE(waitFor(ShortcutState::Pressed, i));
+    loop.pumpFor(200ms);
+    EXPECT_EQ(rawCount(ShortcutState::Released), i - 1) << "released while the key is still down";
+    xdotool("keyup F8");
+    ASSERT_TRUE(waitFor(ShortcutState::Released, i));
+  }
+  loop.pumpFor(100ms);
+  EXPECT_EQ(app.sent(), (std::vector<SentEvent>{{"hotkey-pressed", nullptr},
+                                                {"hotkey-released", nullptr},
+                                                {"hotkey-pressed", nullptr},
+                                                {"hotkey-released", nullptr}}));
 }
 
 // Restores the keyboard layout the display had.
