@@ -17,7 +17,7 @@ PACKAGES=(
   # Tests
   libgtest-dev libgmock-dev
   # Rendering without a GPU, and fonts
-  libgl1-mesa-dri libegl1 libgl1 fonts-dejavu-core
+  libgl1-mesa-dri libegl1 libgl1 fonts-dejavu-core fonts-noto-color-emoji
   # The private desktop session of the tests and its tools
   xvfb openbox trayer xcompmgr xdotool xclip x11-utils x11-xserver-utils dbus dbus-x11
   gnome-keyring libsecret-tools procps curl python3

@@ -30,9 +30,11 @@ export interface LoaderContext {
   ports: SettingsPorts;
   set: Setters<SettingsValues>;
   loadLiveModels: (provider: string, key: string) => Promise<void>;
+  /** Whether the user is changing the provider right now (the page's own change runs its own steps). */
+  providerChanging?: () => boolean;
 }
 
-export async function loadSettings({ ports, set, loadLiveModels }: LoaderContext): Promise<void> {
+export async function loadSettings({ ports, set, loadLiveModels, providerChanging = () => false }: LoaderContext): Promise<void> {
   const read = (key: SettingsKey) => readSetting(ports.store, key);
   // A list that is stored but is not a list would break every page that shows it: read as not stored.
   const list = async (key: SettingsKey, apply: (value: never[]) => void) => {
@@ -73,9 +75,15 @@ export async function loadSettings({ ports, set, loadLiveModels }: LoaderContext
     set.setProviderApiKeys((current) => ({ ...current, [id]: keys[id] }));
   }
   const key = (keys as Record<string, string | undefined>)[provider] ?? '';
-  set.setApiKeyInput(key);
-  if (key !== '') set.setApiKeyStatus('saved');
-  set.setSelectedModel(await getProviderModel(ports.store, provider));
+  // A provider the user chose while the keys were read has set its own key field, model and list;
+  // the loader must not put the one selected at start back over them.
+  const selectedNow = await read('selected-provider');
+  const stillSelected = !providerChanging() && (typeof selectedNow === 'string' && selectedNow !== '' ? selectedNow : 'groq') === provider;
+  if (stillSelected) {
+    set.setApiKeyInput(key);
+    if (key !== '') set.setApiKeyStatus('saved');
+    set.setSelectedModel(await getProviderModel(ports.store, provider));
+  }
 
   const language = await read('target-language');
   if (isStored(language)) set.setTargetLanguage(language as SettingsValues['targetLanguage']);
@@ -89,7 +97,7 @@ export async function loadSettings({ ports, set, loadLiveModels }: LoaderContext
   if (isStored(toggles) && isRecord(toggles)) set.setVoiceToggles((current) => ({ ...current, ...(toggles as Record<string, string>) }));
 
   // Handles its own failures; nothing below waits for the list.
-  void loadLiveModels(provider, key);
+  if (stillSelected) void loadLiveModels(provider, key);
 
   if (!isStored(await read('has-completed-onboarding'))) set.setShowOnboarding(true);
 }

@@ -135,6 +135,41 @@ describe('the loader', () => {
     expect(hook.result.current.showOnboarding).toBe(shown);
   });
 
+  it('leaves a provider the user chose while the keys were read as the user left it', async () => {
+    const ports = settingsPorts({ 'has-completed-onboarding': true, 'selected-provider': 'groq' }, { groq: 'gsk-1', openai: 'sk-2' });
+    let release = () => undefined as void;
+    const gate = new Promise<void>((resolve) => (release = resolve));
+    let waiting = false;
+    const read = ports.readApiKey;
+    ports.readApiKey = async (provider) => {
+      if (provider === 'anthropic') {
+        waiting = true;
+        await gate;
+      }
+      return read(provider);
+    };
+    const hook = mount(ports);
+    await waitFor(() => expect(waiting).toBe(true));
+    // The user's change: stored first, then its own key field and list.
+    ports.store.data.set('selected-provider', 'openai');
+    act(() => {
+      hook.result.current.setSelectedProvider('openai');
+      hook.result.current.setApiKeyInput('sk-2');
+      hook.result.current.setSelectedModel('gpt-4o-mini');
+    });
+    release();
+    await waitFor(() => expect(ports.order).toContain('get:has-completed-onboarding'));
+    await act(async () => {
+      await Promise.resolve();
+    });
+    expect([hook.result.current.selectedProvider, hook.result.current.apiKeyInput, hook.result.current.selectedModel]).toEqual([
+      'openai',
+      'sk-2',
+      'gpt-4o-mini',
+    ]);
+    expect(ports.modelRequests).toEqual([]);
+  });
+
   it('does not hold the other members while the model list is pending', async () => {
     const activation = { mode: 'hold', tapThresholdMs: 1000, holdLatchMs: 5000, modifierLatchMs: 800 };
     const { ports, hook } = await loaded({ 'activation-settings': activation, 'question-mode': { keywords: 'Jarvis' } });

@@ -25,7 +25,12 @@ export function useSettings(portsOverride?: SettingsPorts) {
   useEffect(() => {
     if (started.current) return;
     started.current = true;
-    void loadSettings({ ports, set: state, loadLiveModels: (p, k) => latest.current.loadLiveModels(p, k) });
+    void loadSettings({
+      ports,
+      set: state,
+      loadLiveModels: (p, k) => latest.current.loadLiveModels(p, k),
+      providerChanging: () => state.providerChangeRef.current,
+    });
     ports.appVersion().then(
       (version) => state.setAppVersion(typeof version === 'string' ? version : ''),
       () => undefined,
