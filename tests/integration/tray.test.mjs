@@ -1,7 +1,10 @@
-// The tray icon sits in the desktop's tray host; its "Quit" ends the program with exit code 0.
+// The tray icon sits in the desktop's tray host; its "Quit" ends the program with exit code 0 and
+// takes the single-instance socket with it.
 import { after, describe, it } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
+import fs from 'node:fs';
+import path from 'node:path';
 import { Program, sleep, waitFor } from './lib/program.mjs';
 import { info, tool, windowIdsOf } from './lib/x11.mjs';
 
@@ -78,5 +81,6 @@ describe('tray', () => {
 
     const { code, signal } = await program.waitForExit();
     assert.deepEqual({ code, signal }, { code: 0, signal: null }, program.output);
+    assert.equal(fs.existsSync(path.join(process.env.XDG_RUNTIME_DIR, 'com.kelvara.sottovox', 'instance.sock')), false);
   });
 });
