@@ -298,3 +298,35 @@ describe('context help', () => {
     });
   }
 });
+
+describe('updates and release notes', () => {
+  for (const language of ['en', 'de']) {
+    it(`shows what is new once and announces an update in the sidebar (${language})`, async () => {
+      const update = { rid: 1, version: '1.16.0', currentVersion: '1.15.8', body: '- Faster', rawJson: { version: '1.16.0' } };
+      const { page, context, problems } = await openWindow(env.chrome.browser, env.server.origin, {
+        label: 'settings',
+        disk: settingsDisk({ 'app-language': language, 'last-seen-version': '1.15.3' }),
+        commands: { 'plugin:app|version': '1.15.8', 'plugin:updater|check': update },
+      });
+      const dialog = page.getByRole('dialog', { name: language === 'de' ? 'Neu in Version 1.15.8' : 'New in version 1.15.8' });
+      await dialog.waitFor();
+      assert.deepEqual(
+        await dialog.locator('h3').allTextContents(),
+        language === 'de' ? ['1.15.8 · Frag einfach', '1.15.5 · Hören, sehen, sicher senden'] : ['1.15.8 · Just ask', '1.15.5 · Hear it, see it, send it safely'],
+      );
+      assert.equal(await page.evaluate(() => document.activeElement?.textContent), language === 'de' ? 'Verstanden' : 'Got it');
+      await page.screenshot({ path: `/tmp/sv-e2e-whats-new-${language}.png` });
+      await page.keyboard.press('Enter');
+      await dialog.waitFor({ state: 'detached' });
+      assert.deepEqual(await page.evaluate(() => window.__standIn.disk.get('settings.json')['last-seen-version']), { value: '1.15.8' });
+
+      const notice = page.locator('aside [data-update-notice]');
+      assert.equal(await notice.textContent(), language === 'de' ? 'Update verfügbar1.16.0 · jetzt installieren →' : 'Update available1.16.0 · install now →');
+      await page.screenshot({ path: `/tmp/sv-e2e-update-notice-${language}.png` });
+      await notice.click();
+      await page.waitForSelector('[data-section-page="support"]');
+      assert.deepEqual(problems, []);
+      await context.close();
+    });
+  }
+});

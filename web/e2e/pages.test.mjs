@@ -115,8 +115,9 @@ describe('last-resort error panels', () => {
 
 describe('interface language', () => {
   it('switches texts to German and back, in every place the page shows them', async () => {
-    // A user past the onboarding, which would otherwise lie over the window's controls.
-    const done = { 'has-completed-onboarding': { value: true } };
+    // A user past the onboarding, which would otherwise lie over the window's controls, who has
+    // seen the notes of the running version (the stand-in's 1.0.0), so nothing else is stored.
+    const done = { 'has-completed-onboarding': { value: true }, 'last-seen-version': { value: '1.0.0' } };
     const { page, context, problems } = await open({ label: 'settings', disk: { 'settings.json': done } });
     await page.waitForSelector('[data-page="settings"]', { state: 'attached' });
     // An older English-only text, a translatable attribute, and a user word marked translate="no".

@@ -1,14 +1,13 @@
 // The settings window's updater, what's-new check and context-help key, installed by its state
 // hook on every render.
+import { useMemo } from 'react';
 import type { SettingsPorts } from '../settings/state/ports';
 import { useHelpKey } from './contextHelp';
 import type { ReleaseNote } from './releaseNoteTypes';
+import { useUpdater, type SettingsUpdater } from './updater';
+import { useWhatsNew } from './whatsNewRule';
 
-export interface SettingsUpdater {
-  state: unknown;
-  checkNow(): Promise<void>;
-  install(): Promise<void>;
-}
+export type { SettingsUpdater, UpdaterState } from './updater';
 
 export interface SettingsExtras {
   updater: SettingsUpdater | null;
@@ -25,9 +24,10 @@ export interface SettingsExtrasContext {
   capturing: boolean;
 }
 
-const none: SettingsExtras = { updater: null, whatsNew: null, closeWhatsNew: () => undefined };
-
 export function useSettingsExtras(openHelp: (topic?: string) => void, context: SettingsExtrasContext): SettingsExtras {
-  useHelpKey(openHelp, context.capturing);
-  return none;
+  const { ports, appVersion, capturing } = context;
+  useHelpKey(openHelp, capturing);
+  const updater = useUpdater(ports.updater);
+  const { whatsNew, closeWhatsNew } = useWhatsNew(ports.store, appVersion);
+  return useMemo(() => ({ updater, whatsNew, closeWhatsNew }), [updater, whatsNew, closeWhatsNew]);
 }

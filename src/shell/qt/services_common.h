@@ -48,6 +48,6 @@ void installUpdaterService(QtApp& app);
 
 // Restarts the program: the single-instance guard is closed first, so the new process becomes
 // the one running instance; this process then ends.
-Status restartProgram(QtApp& app);  // returns only when it failed
+Status restartProgram(QtApp& app);  // returns an error when it failed, success when a restart is already under way
 
 }  // namespace sv::shell::qt

@@ -128,8 +128,9 @@ void install(QtApp& app, std::shared_ptr<UpdaterState> state, Invocation call) {
   // The answer goes out first; then the new program takes over.
   QTimer::singleShot(200, qApp, [&app] {
     auto restarted = restartProgram(app);
-    std::fprintf(stderr, "The update is installed but the program could not restart: %s\n",
-                 restarted.error().c_str());
+    if (!restarted)
+      std::fprintf(stderr, "The update is installed but the program could not restart: %s\n",
+                   restarted.error().c_str());
   });
 }
 
@@ -147,6 +148,9 @@ void closeOnExec() {
 }  // namespace
 
 Status restartProgram(QtApp& app) {
+  // The page asks for a restart after an install that restarts by itself: one new process only.
+  static bool restarting = false;
+  if (restarting) return Status();
   const QString program = programPath();
   if (!QFileInfo(program).isExecutable())
     return error("the program file " + program.toStdString() + " cannot be run");
@@ -157,6 +161,7 @@ Status restartProgram(QtApp& app) {
   closeOnExec();
   if (!QProcess::startDetached(program, QCoreApplication::arguments().mid(1), QDir::currentPath()))
     return error("the program could not be started again");
+  restarting = true;
   app.exit(0);
   return error("the program did not end");  // exit never returns
 }
@@ -165,7 +170,7 @@ void installProcessService(QtApp& app) {
   (void)programPath();
   app.addService("plugin:process|restart", [](QtApp& a, Invocation call) {
     auto restarted = restartProgram(a);
-    answer(call, restarted);  // reached only when the restart failed
+    answer(call, restarted);  // a failure, or a restart already under way
   });
 }
 

@@ -1,5 +1,6 @@
 // What the settings window works through: the real page services, or the stand-ins a test hands in.
 import { readApiKey } from '../../ai/keys';
+import { defaultUpdaterServices, type UpdaterServices } from '../../help/updater';
 import { listModels, type ModelInfo } from '../../ai/providers';
 import { invokeCommand } from '../../shell/bridge';
 import { appInfo, opener } from '../../shell/services';
@@ -16,6 +17,8 @@ export interface SettingsPorts {
   listModels: (provider: string, key: string) => Promise<ModelInfo[]>;
   appVersion: () => Promise<string>;
   openUrl: (address: string) => Promise<void>;
+  /** The update check, download and install, and the program's restart. */
+  updater: UpdaterServices;
 }
 
 export function defaultSettingsPorts(): SettingsPorts {
@@ -28,5 +31,6 @@ export function defaultSettingsPorts(): SettingsPorts {
     listModels: (provider, key) => listModels(provider, key),
     appVersion: () => appInfo.getVersion(),
     openUrl: (address) => opener.openUrl(address),
+    updater: defaultUpdaterServices,
   };
 }

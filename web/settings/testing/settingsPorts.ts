@@ -23,8 +23,17 @@ export interface TestSettingsPorts extends SettingsPorts {
   i18n: Partial<I18nPorts>;
 }
 
+/** The version the stand-in shell reports. */
+export const testAppVersion = '1.15.8';
+
+/**
+ * Stand-in ports over a memory store holding `stored` (a key given as undefined is absent). Unless
+ * the test names a "last-seen-version", the user has seen the running version's notes, so no
+ * what's-new dialog lies over the window.
+ */
 export function settingsPorts(stored: Record<string, unknown> = {}, keys: Record<string, string> = {}): TestSettingsPorts {
-  const store = memoryStore(stored);
+  const initial = Object.entries({ 'last-seen-version': testAppVersion, ...stored }).filter(([, value]) => value !== undefined);
+  const store = memoryStore(Object.fromEntries(initial));
   const emitted: Array<{ name: string; payload: unknown }> = [];
   const order: string[] = [];
   const handlers = new Map<string, Set<(e: BridgeEvent<unknown>) => void>>();
@@ -72,8 +81,10 @@ export function settingsPorts(stored: Record<string, unknown> = {}, keys: Record
       new Promise<ModelInfo[]>((resolve, reject) => {
         modelRequests.push({ provider, key, answer: resolve, fail: reject });
       }),
-    appVersion: () => Promise.resolve('1.15.8'),
+    appVersion: () => Promise.resolve(testAppVersion),
     openUrl: () => Promise.resolve(),
+    // No update is offered unless a test answers its own.
+    updater: { isStorePackage: () => Promise.resolve(false), check: () => Promise.resolve(null), relaunch: () => Promise.resolve() },
     i18n: {
       store: trackedStore,
       listen: listen as I18nPorts['listen'],
