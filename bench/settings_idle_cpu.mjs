@@ -1,26 +1,13 @@
 // Part of bench/settings_idle_cpu.sh: shows the settings window, puts it in each idle state and
 // adds up the CPU time of the program's process tree over a few seconds per state.
 //   node bench/settings_idle_cpu.mjs PORT PID
-import { createRequire } from 'node:module';
 import { execFileSync, spawn } from 'node:child_process';
 import { readFileSync, readdirSync } from 'node:fs';
+import { CdpClient, listTargets } from '../tests/integration/lib/cdp.mjs';
 
-const require = createRequire(new URL('../web/package.json', import.meta.url));
-const WebSocket = require('ws');
 const [port, rootPid] = process.argv.slice(2);
 const SECONDS = Number(process.env.SV_BENCH_SECONDS ?? 10);
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
-
-async function evaluate(page, expression) {
-  const ws = new WebSocket(page.webSocketDebuggerUrl);
-  await new Promise((resolve, reject) => { ws.on('open', resolve); ws.on('error', reject); });
-  const answer = await new Promise((resolve) => {
-    ws.on('message', (m) => { const d = JSON.parse(m); if (d.id === 1) resolve(d.result?.result?.value); });
-    ws.send(JSON.stringify({ id: 1, method: 'Runtime.evaluate', params: { expression, returnByValue: true, awaitPromise: true } }));
-  });
-  ws.close();
-  return answer;
-}
 
 /** The process and every process below it. */
 function tree(pid) {
@@ -68,18 +55,20 @@ function settingsWindow() {
   throw new Error('no settings window');
 }
 
-const pages = (await (await fetch(`http://127.0.0.1:${port}/json`)).json()).filter((p) => p.type === 'page');
 const byLabel = {};
-for (const page of pages) byLabel[await evaluate(page, '(window.__SOTTOVOX__ && window.__SOTTOVOX__.label) || "?"')] = page;
+for (const target of await listTargets(port)) {
+  const client = await CdpClient.connect(target.webSocketDebuggerUrl);
+  byLabel[await client.evaluate('(window.__SOTTOVOX__ && window.__SOTTOVOX__.label) || "?"')] = client;
+}
 const settings = byLabel.settings;
 // Shown through the answer page's bridge, which nothing else uses here.
-await evaluate(byLabel.answer, `new Promise((resolve) => new QWebChannel(qt.webChannelTransport, (c) => {
+await byLabel.answer.evaluate(`new Promise((resolve) => new QWebChannel(qt.webChannelTransport, (c) => {
   c.objects.bridge.answered.connect(() => resolve(true));
   c.objects.bridge.invoke(990001, 'open_settings_window', '{}');
 }))`);
 const id = settingsWindow();
 const focusSettings = () => x(['windowactivate', '--sync', id]);
-const section = (name) => evaluate(settings, `document.querySelector('aside button[data-section="${name}"]').click(), true`);
+const section = (name) => settings.evaluate(`document.querySelector('aside button[data-section="${name}"]').click(), true`);
 
 await section('toggles');
 focusSettings();
@@ -107,3 +96,5 @@ console.log(`floor, settings window shown and focused on a page without animatio
 line('Recording page shown and focused (one preview animated, at most every 33 ms)', recording);
 line('Recording page shown, another window in front', unfocused);
 line('Recording page, settings window hidden', hidden);
+
+for (const client of Object.values(byLabel)) client.close();
