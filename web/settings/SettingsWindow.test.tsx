@@ -1,11 +1,22 @@
 import { act, cleanup, fireEvent, render, screen, within } from '@testing-library/react';
-import { afterEach, describe, expect, it } from 'vitest';
+import { afterEach, beforeEach, describe, expect, it } from 'vitest';
+import { setBridge, type BridgePort } from '../shell/bridge';
+import { pageBridge, standIn } from '../shell/testing/harness';
 import { I18nProvider } from '../shell/i18n';
 import { CollapsibleSection } from './CollapsibleSection';
 import { SettingsWindow } from './SettingsWindow';
 import { settingsPorts, type TestSettingsPorts } from './testing/settingsPorts';
 
-afterEach(cleanup);
+// Some pages reach the shell's services themselves (their own store handles, the file service):
+// they get a stand-in shell, as in the program.
+let pageBridgeBefore: BridgePort | undefined;
+beforeEach(() => {
+  pageBridgeBefore = setBridge(pageBridge(standIn(), 'settings'));
+});
+afterEach(() => {
+  cleanup();
+  setBridge(pageBridgeBefore);
+});
 
 async function open(stored: Record<string, unknown> = {}) {
   const ports = settingsPorts({ 'has-completed-onboarding': true, ...stored });
