@@ -1,10 +1,12 @@
 #include <QApplication>
 #include <QDir>
+#include <QQuickWindow>
 #include <QTimer>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
 
+#include "app/rendering.h"
 #include "shell/qt/app.h"
 #include "shell/qt/ending.h"
 #include "shell/qt/pages.h"
@@ -64,7 +66,19 @@ class QtBuilder : public Builder {
   bool openerLinks_ = false;
 };
 
+// Chooses how the web views are composited, once and before the application exists: the scene
+// graph's backend is fixed when its first window is made.
+void chooseRendering(const platform::Platform& platform) {
+  const QByteArray forced = qgetenv(app::kRenderingVariable);
+  const app::RenderingChoice choice = app::chooseRenderingPath(
+      forced.isNull() ? std::nullopt : std::optional<std::string>(forced.toStdString()), platform.openGlRenderer);
+  QQuickWindow::setGraphicsApi(choice.path == app::RenderingPath::Software ? QSGRendererInterface::Software
+                                                                          : QSGRendererInterface::OpenGL);
+  std::fprintf(stderr, "%s\n", app::renderingLogLine(choice).c_str());
+}
+
 Error QtBuilder::run(config::ApplicationContext context) {
+  chooseRendering(platform_);
   registerPageScheme();
   QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
   QCoreApplication::setApplicationName(QString::fromStdString(context.identifier));
