@@ -64,7 +64,11 @@ export function overlaySideLayout(side: OverlaySide): CSSProperties {
 // Colours. The engine has no oklch(), so the palette's values are given as their sRGB hex.
 export const overlayColours = Object.freeze({
   statusText: '#a5f3fc',
-  statusShadow: 'drop-shadow(0 0 8px rgba(165,243,252,0.6))',
+  // The status line's glow, 8 px of rgba(165,243,252,0.6) around what it shows. Given as a text
+  // shadow on its texts and a box shadow on the dot, which draw the same glow as a drop-shadow
+  // filter on the whole line: such a filter would be redrawn at every frame of the dot's
+  // animation over the whole line, and in software compositing that costs a sixth of a core.
+  statusGlow: '0 0 8px rgba(165,243,252,0.6)',
   dot: '#ff2056',
   halo: '#ff637e',
   elapsed: '#ffccd3',

@@ -59,6 +59,18 @@ describe('RecordingBox', () => {
     expect(part('read-along')?.title).toBe('so far so good');
   });
 
+  it('hands-free: the status line glows on its texts and dot, with no filter over the pulsing halo', () => {
+    const { part } = shown({ status: 'Hands-free', handsFree: true, elapsedMs: 5_000 });
+    const glow = '0 0 8px rgba(165,243,252,0.6)';
+    const line = part('status-line');
+    expect(line?.style.textShadow).toBe(glow);
+    const halo = part('halo');
+    expect(halo?.style.boxShadow).toBe(glow);
+    expect((halo?.nextElementSibling as HTMLElement | null)?.style.boxShadow).toBe(glow);
+    // A filter on the halo or anything around it is redrawn at every frame of its animation.
+    for (let el: HTMLElement | null = halo ?? null; el; el = el.parentElement) expect(el.style.filter).toBe('');
+  });
+
   it.each([
     [1_739_999, '28:59', '#ffccd3', false],
     [1_740_000, '29:00', '#ffd230', true],

@@ -37,8 +37,15 @@ function KeyCap({ children }: { children: ReactNode }) {
 function RecordingDot() {
   return (
     <span className="relative inline-flex h-2 w-2 shrink-0" aria-hidden="true" data-overlay="dot">
-      <span className="absolute inline-flex h-full w-full animate-ping rounded-full opacity-75" style={{ background: colours.halo }} />
-      <span className="relative inline-flex h-2 w-2 rounded-full" style={{ background: colours.dot }} />
+      <span
+        className="absolute inline-flex h-full w-full animate-ping rounded-full opacity-75"
+        style={{ background: colours.halo, boxShadow: colours.statusGlow }}
+        data-overlay="halo"
+      />
+      <span
+        className="relative inline-flex h-2 w-2 rounded-full"
+        style={{ background: colours.dot, boxShadow: colours.statusGlow }}
+      />
     </span>
   );
 }
@@ -64,7 +71,7 @@ export function RecordingBox(props: RecordingBoxProps) {
           {rows.statusLine && (
             <div
               className="flex flex-row items-center gap-2 break-words text-xs font-light uppercase tracking-wide"
-              style={{ color: colours.statusText, filter: colours.statusShadow }}
+              style={{ color: colours.statusText, textShadow: colours.statusGlow }}
               data-overlay="status-line"
             >
               {rows.dotAndTimer && <RecordingDot />}
