@@ -4,7 +4,9 @@
 import { after, before, describe, it } from 'node:test';
 import assert from 'node:assert/strict';
 import { Program, bridgeCall, sleep, waitFor } from './lib/program.mjs';
-import { activeWindow, info, inputShapeRectangles, netWmStates, property } from './lib/x11.mjs';
+import fs from 'node:fs';
+import path from 'node:path';
+import { activeWindow, info, inputShapeRectangles, netWmStates, property, screenImage } from './lib/x11.mjs';
 
 describe('start-up', () => {
   let program;
@@ -134,5 +136,51 @@ describe('start-up', () => {
       ok: false,
       value: 'Command plugin:window|set_focus not allowed by ACL',
     });
+  });
+
+  it('chooses its rendering path once and says so', () => {
+    const lines = program.output.split('\n').filter((line) => line.startsWith('Rendering: '));
+    assert.equal(lines.length, 1, program.output);
+    if (process.env.SOTTOVOX_RENDERING === 'opengl') {
+      assert.equal(lines[0], 'Rendering: OpenGL scene graph (set by SOTTOVOX_RENDERING)');
+    } else {
+      // The sessions' display draws OpenGL with Mesa's llvmpipe, on the CPU.
+      assert.match(lines[0], /^Rendering: software scene graph \(the OpenGL renderer "llvmpipe[^"]*" is a software rasterizer\)$/);
+    }
+  });
+
+  it('shows the overlay translucent under the compositor: the desktop shows through all but its box', async () => {
+    // At the screen's top left, where no other window lies; the idle box at the bottom centre.
+    const [width, height] = [440, 560];
+    const behind = await screenImage(0, 0, width, height);
+    const level = (rgb) => rgb.reduce((a, b) => a + b, 0) / 3;
+    assert.ok(level(behind.at(200, 280)) > 40, `the desktop behind is too dark to tell: ${behind.at(200, 280)}`);
+    // Last on this page: the test's own channel client takes the overlay page's transport over.
+    const { client } = pages.main;
+    assert.equal((await bridgeCall(client, 'position_overlay', { mode: 'free', x: 0, y: 0 })).ok, true);
+    assert.equal((await bridgeCall(client, 'plugin:window|show')).ok, true);
+    await waitFor('"main" shown', async () => (await info(windows.main)).mapState === 'IsViewable');
+    const box = await client.evaluate(`(() => {
+      const r = document.querySelector('[data-overlay="box"]').getBoundingClientRect();
+      return { left: Math.round(r.left), top: Math.round(r.top), height: Math.round(r.height) };
+    })()`);
+    const inside = [box.left + 5, box.top + Math.round(box.height / 2)];
+    let shown;
+    await waitFor('the box drawn', async () => {
+      shown = await screenImage(0, 0, width, height);
+      return level(shown.at(...inside)) < level(behind.at(...inside)) / 2;
+    }, { timeoutMs: 10000 });
+    if (process.env.SV_SCREENSHOT_DIR) {
+      const name = `overlay-${process.env.SOTTOVOX_RENDERING || 'auto'}.png`;
+      fs.writeFileSync(path.join(process.env.SV_SCREENSHOT_DIR, name), shown.png());
+    }
+    // Away from the box and its glow the window adds nothing to the desktop.
+    for (const [x, y] of [[10, 10], [width - 10, 10], [10, box.top - 40], [width - 10, height - 10], [width / 2, 100]]) {
+      const [a, b] = [shown.at(x, y), behind.at(x, y)];
+      assert.ok(a.every((v, i) => Math.abs(v - b[i]) <= 2), `at ${x},${y}: ${a} over ${b}`);
+    }
+    // The box's black background at 80 % lets a fifth of the desktop through.
+    const [a, b] = [shown.at(...inside), behind.at(...inside)];
+    assert.ok(a.every((v, i) => Math.abs(v - 0.2 * b[i]) <= 6), `in the box: ${a} over ${b}`);
   });
 });

@@ -11,6 +11,8 @@ add_executable(input_shape ${CMAKE_CURRENT_LIST_DIR}/tools/input_shape.c)
 target_link_libraries(input_shape PRIVATE PkgConfig::XEXT)
 add_executable(selection_owner ${CMAKE_CURRENT_LIST_DIR}/tools/selection_owner.c)
 target_link_libraries(selection_owner PRIVATE PkgConfig::XEXT)
+add_executable(screen_image ${CMAKE_CURRENT_LIST_DIR}/tools/screen_image.c)
+target_link_libraries(screen_image PRIVATE PkgConfig::XEXT)
 # A second X client that probes whether a combination is grabbed, or holds it.
 add_executable(grab_key ${CMAKE_CURRENT_LIST_DIR}/tools/grab_key.c)
 target_link_libraries(grab_key PRIVATE PkgConfig::XEXT)
@@ -25,8 +27,18 @@ foreach(test_file IN LISTS SV_INTEGRATION_TESTS)
   set_tests_properties(integration.${test_name} PROPERTIES
     LABELS integration
     TIMEOUT 300
-    ENVIRONMENT "SOTTOVOX_BIN=$<TARGET_FILE:sottovox>;SV_INPUT_SHAPE_TOOL=$<TARGET_FILE:input_shape>;SV_SELECTION_OWNER_TOOL=$<TARGET_FILE:selection_owner>;SV_GRAB_KEY_TOOL=$<TARGET_FILE:grab_key>;QTWEBENGINE_DISABLE_SANDBOX=1")
+    ENVIRONMENT "SOTTOVOX_BIN=$<TARGET_FILE:sottovox>;SV_INPUT_SHAPE_TOOL=$<TARGET_FILE:input_shape>;SV_SELECTION_OWNER_TOOL=$<TARGET_FILE:selection_owner>;SV_GRAB_KEY_TOOL=$<TARGET_FILE:grab_key>;SV_SCREEN_IMAGE_TOOL=$<TARGET_FILE:screen_image>;QTWEBENGINE_DISABLE_SANDBOX=1")
 endforeach()
+# Start-up once more on the OpenGL path: the test sessions' display renders OpenGL with llvmpipe,
+# so the program's own choice there is the software scene graph.
+add_test(NAME integration.startup_opengl
+  COMMAND ${CMAKE_SOURCE_DIR}/scripts/with-session.sh
+          ${NODE_FOR_TESTS} --test --test-reporter=spec ${CMAKE_CURRENT_LIST_DIR}/startup.test.mjs
+  WORKING_DIRECTORY ${CMAKE_CURRENT_LIST_DIR})
+set_tests_properties(integration.startup_opengl PROPERTIES
+  LABELS integration
+  TIMEOUT 300
+  ENVIRONMENT "SOTTOVOX_BIN=$<TARGET_FILE:sottovox>;SV_INPUT_SHAPE_TOOL=$<TARGET_FILE:input_shape>;SV_SCREEN_IMAGE_TOOL=$<TARGET_FILE:screen_image>;QTWEBENGINE_DISABLE_SANDBOX=1;SOTTOVOX_RENDERING=opengl")
 
 # The end-to-end tests: a text window for the typed text, and the mock provider server on the test
 # build's fixed origin, which only one of them may hold at a time.

@@ -2,6 +2,7 @@
 import { execFile, spawn } from 'node:child_process';
 import { promisify } from 'node:util';
 import path from 'node:path';
+import zlib from 'node:zlib';
 
 const run = promisify(execFile);
 
@@ -89,4 +90,55 @@ export async function holdKey(keysym, mods = 'none') {
       await ended;
     },
   };
+}
+
+// ---- The screen as the desktop shows it (tools/screen_image.c) -----------------------------
+
+// A rectangle of the screen after the compositor: {width, height, at(x, y) -> [r, g, b], png()}.
+export async function screenImage(x, y, width, height) {
+  const helper = process.env.SV_SCREEN_IMAGE_TOOL ?? path.join(process.cwd(), 'screen_image');
+  const { stdout } = await run(helper, [x, y, width, height].map(String), { encoding: 'buffer', timeout: 15000 });
+  const header = `P6\n${width} ${height}\n255\n`;
+  const pixels = stdout.subarray(header.length);
+  return {
+    width,
+    height,
+    at: (px, py) => [...pixels.subarray((py * width + px) * 3, (py * width + px) * 3 + 3)],
+    png: () => encodePng(width, height, pixels),
+  };
+}
+
+
+// A PNG of RGB pixels, to look at what a test saw.
+function encodePng(width, height, rgb) {
+  const crcTable = Array.from({ length: 256 }, (_, n) => {
+    let c = n;
+    for (let k = 0; k < 8; k++) c = c & 1 ? 0xedb88320 ^ (c >>> 1) : c >>> 1;
+    return c >>> 0;
+  });
+  const crc = (bytes) => {
+    let c = 0xffffffff;
+    for (const b of bytes) c = crcTable[(c ^ b) & 0xff] ^ (c >>> 8);
+    return (c ^ 0xffffffff) >>> 0;
+  };
+  const chunk = (type, data) => {
+    const head = Buffer.alloc(8);
+    head.writeUInt32BE(data.length, 0);
+    head.write(type, 4, 'latin1');
+    const tail = Buffer.alloc(4);
+    tail.writeUInt32BE(crc(Buffer.concat([head.subarray(4), data])), 0);
+    return Buffer.concat([head, data, tail]);
+  };
+  const ihdr = Buffer.alloc(13);
+  ihdr.writeUInt32BE(width, 0);
+  ihdr.writeUInt32BE(height, 4);
+  ihdr.set([8, 2, 0, 0, 0], 8);
+  const rows = Buffer.alloc((width * 3 + 1) * height);
+  for (let y = 0; y < height; y++) rgb.copy(rows, y * (width * 3 + 1) + 1, y * width * 3, (y + 1) * width * 3);
+  return Buffer.concat([
+    Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]),
+    chunk('IHDR', ihdr),
+    chunk('IDAT', zlib.deflateSync(rows)),
+    chunk('IEND', Buffer.alloc(0)),
+  ]);
 }
