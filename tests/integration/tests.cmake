@@ -68,3 +68,10 @@ foreach(test_file IN LISTS SV_INSERTION_TESTS)
     "SV_INSERT_TARGET_TOOL=$<TARGET_FILE:insert_target>")
 endforeach()
 
+
+# The updater tests: the test build's update service has one fixed loopback port.
+file(GLOB SV_UPDATER_TESTS CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/updater*.test.mjs)
+foreach(test_file IN LISTS SV_UPDATER_TESTS)
+  get_filename_component(test_name ${test_file} NAME_WE)
+  set_tests_properties(integration.${test_name} PROPERTIES RESOURCE_LOCK update-service)
+endforeach()
