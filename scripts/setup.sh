@@ -12,7 +12,7 @@ PACKAGES=(
   qt6-base-dev qt6-base-dev-tools qt6-webengine-dev qt6-webchannel-dev qt6-qpa-plugins
   libqt6webenginecore6-bin libqt6opengl6-dev qt6-declarative-dev
   # X11, Secret Service, compression, JSON
-  libx11-dev libxtst-dev libxrandr-dev libxi-dev libxext-dev libxcb1-dev libxkbcommon-dev libgl-dev
+  libx11-dev libxtst-dev libxrandr-dev libxi-dev libxext-dev libxcb1-dev libxkbcommon-dev
   libsecret-1-dev libbrotli-dev nlohmann-json3-dev libsodium-dev openssl libpng-dev zlib1g-dev
   # Tests
   libgtest-dev libgmock-dev

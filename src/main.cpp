@@ -3,18 +3,14 @@
 
 #include <unistd.h>
 
-#include <cstdlib>
-#include <future>
 #include <memory>
 
-#include "app/rendering.h"
 #include "app/run.h"
 #include "embedded_pages_data.h"
 #include "platform/platform.h"
 #include "platform/secret/factory.h"
 #include "platform/x11/factories_hotkeys.h"
 #include "platform/x11/factories_insertion.h"
-#include "platform/x11/gl_x11.h"
 #include "platform/x11/x11_base.h"
 #include "shell/qt/qt_shell.h"
 
@@ -30,13 +26,6 @@ int main(int argc, char** argv) {
   sv::app::run(sv::app::Startup{
       [argc, argv] {
         sv::shell::qt::keepHiddenPagesOnTime();
-        // The OpenGL check loads the GL driver and makes a context: it runs beside the rest of
-        // start-up, and only when the rendering path is not forced.
-        const char* forced = std::getenv(sv::app::kRenderingVariable);
-        const std::string path = forced ? forced : "";
-        std::shared_future<sv::Result<std::string>> renderer;
-        if (path != "software" && path != "opengl")
-          renderer = std::async(std::launch::async, sv::x11::openGlRenderer).share();
         // They live as long as the process: start-up never returns. A layer whose display
         // cannot be opened is null, and the commands that need it fail with their own text.
         static auto hotkeys = sv::x11::makeHotkeys(sv::shell::qt::postToMain);
@@ -57,7 +46,6 @@ int main(int argc, char** argv) {
         platform.credentials = credentials.get();
         platform.newInputSimulator = sv::x11::makeInputSimulatorFactory();
         platform.ownPid = ::getpid();
-        if (renderer.valid()) platform.openGlRenderer = [renderer] { return renderer.get(); };
         return sv::shell::qt::makeBuilder(argc, argv, platform, [] {
           // Qt's platform plugin put its own Xlib handlers in place when it connected.
           sv::x11::installHandlers();

@@ -24,8 +24,6 @@ struct Platform {
   std::function<Result<std::unique_ptr<InputSimulator>>()> newInputSimulator;
   // The process id of this program (to skip its own windows).
   int64_t ownPid = 0;
-  // The OpenGL renderer's name (GL_RENDERER) or why there is no OpenGL; chooses the rendering path.
-  std::function<Result<std::string>()> openGlRenderer;
 };
 
 }  // namespace sv::platform

@@ -1,10 +1,14 @@
 #include <QApplication>
 #include <QDir>
+#include <QOffscreenSurface>
+#include <QOpenGLContext>
+#include <QOpenGLFunctions>
 #include <QQuickWindow>
 #include <QTimer>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <memory>
 
 #include "app/rendering.h"
 #include "shell/qt/app.h"
@@ -66,19 +70,41 @@ class QtBuilder : public Builder {
   bool openerLinks_ = false;
 };
 
-// Chooses how the web views are composited, once and before the application exists: the scene
-// graph's backend is fixed when its first window is made.
-void chooseRendering(const platform::Platform& platform) {
+// The name of the OpenGL renderer (GL_RENDERER) of this display. The web engine makes its shared
+// context as the application starts: asked through that one, the check costs next to nothing;
+// without it a context of its own is made.
+Result<std::string> openGlRenderer() {
+  QOpenGLContext* context = QOpenGLContext::globalShareContext();
+  std::unique_ptr<QOpenGLContext> own;
+  if (!context) {
+    own = std::make_unique<QOpenGLContext>();
+    if (!own->create()) return error("no OpenGL context could be created");
+    context = own.get();
+  }
+  QOffscreenSurface surface;
+  surface.setFormat(context->format());
+  surface.create();
+  if (!surface.isValid() || !context->makeCurrent(&surface))
+    return error("the OpenGL context could not be made current");
+  const auto* name = reinterpret_cast<const char*>(context->functions()->glGetString(GL_RENDERER));
+  std::string renderer = name ? name : "";
+  context->doneCurrent();
+  if (renderer.empty()) return error("the OpenGL context names no renderer");
+  return renderer;
+}
+
+// Chooses how the web views are composited, once: before the first window and the web engine's
+// profile exist, since the scene graph's backend and the engine's use of the GPU are fixed then.
+void chooseRendering() {
   const QByteArray forced = qgetenv(app::kRenderingVariable);
   const app::RenderingChoice choice = app::chooseRenderingPath(
-      forced.isNull() ? std::nullopt : std::optional<std::string>(forced.toStdString()), platform.openGlRenderer);
+      forced.isNull() ? std::nullopt : std::optional<std::string>(forced.toStdString()), openGlRenderer);
   QQuickWindow::setGraphicsApi(choice.path == app::RenderingPath::Software ? QSGRendererInterface::Software
                                                                           : QSGRendererInterface::OpenGL);
   std::fprintf(stderr, "%s\n", app::renderingLogLine(choice).c_str());
 }
 
 Error QtBuilder::run(config::ApplicationContext context) {
-  chooseRendering(platform_);
   registerPageScheme();
   QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
   QCoreApplication::setApplicationName(QString::fromStdString(context.identifier));
@@ -87,6 +113,8 @@ Error QtBuilder::run(config::ApplicationContext context) {
   auto* application = new QApplication(argc_, argv_);
   QApplication::setQuitOnLastWindowClosed(false);
   if (toolkitUp_) toolkitUp_();
+  // The OpenGL check needs the application; the choice still comes before any window.
+  chooseRendering();
 
   std::unique_ptr<SingleInstance> guard;
   if (secondInstance_) {
