@@ -96,10 +96,18 @@ export async function storeKey(provider, key) {
   });
 }
 
-/** Writes settings.json as the pages store it (each value wrapped); only before the program starts. */
+/** The program's version, as its build names it. */
+export const PROGRAM_VERSION = /project\(Sottovox VERSION ([\d.]+)/.exec(fs.readFileSync(path.join(repo, 'CMakeLists.txt'), 'utf8'))[1];
+
+/**
+ * Writes settings.json as the pages store it (each value wrapped); only before the program starts.
+ * Unless `values` names a "last-seen-version" (undefined leaves it out), the user has seen the
+ * running version's notes, so no what's-new dialog lies over the settings window.
+ */
 export function writeSettings(values) {
   fs.mkdirSync(CONFIG, { recursive: true });
-  const wrapped = Object.fromEntries(Object.entries(values).map(([key, value]) => [key, { value }]));
+  const all = Object.entries({ 'last-seen-version': PROGRAM_VERSION, ...values }).filter(([, value]) => value !== undefined);
+  const wrapped = Object.fromEntries(all.map(([key, value]) => [key, { value }]));
   fs.writeFileSync(SETTINGS_FILE, JSON.stringify(wrapped, null, 2));
 }
 
