@@ -134,6 +134,8 @@ export function createStandInHub(options: StandInOptions = {}) {
     'plugin:clipboard-manager|read_text': () => clipboardText,
     'plugin:clipboard-manager|write_text': (a) => void (clipboardText = String(a.text)),
     'plugin:opener|open_url': (a) => void opened.push(String(a.url)),
+    // A shell whose update service finds no update, unless a test answers otherwise.
+    'plugin:updater|check': () => null,
     'plugin:app|version': () => options.version ?? '1.0.0',
     'plugin:app|name': () => options.name ?? 'Sottovox',
     'plugin:window|show': (_a, label) => void ((windowOf(label).visible = true), (windowOf(label).minimized = false)),
