@@ -115,17 +115,68 @@ export class Program {
 }
 
 // Calls a command through a window's bridge the way a page does, and answers {ok, value}.
-// The call opens a second channel client on the page's transport, which takes the transport
-// over from the page's own bridge: use it last on a page.
-export function bridgeCall(client, name, args = {}) {
-  return client.evaluate(`new Promise((resolve) => {
-    new QWebChannel(qt.webChannelTransport, (channel) => {
-      const bridge = channel.objects.bridge;
-      const id = 900000 + Math.floor(Math.random() * 1000);
-      bridge.answered.connect((callId, ok, text) => {
-        if (callId === id) resolve({ ok, value: JSON.parse(text) });
+// The call uses a channel client of its own on the page's transport. It waits until the page's
+// own channel has taken the transport (else the page's later connection would take the
+// transport's receiver away from this one), then puts a router in front of the page's receiver:
+// answers to this client's requests (their ids moved into a range of their own) go to it,
+// answers to the page's requests stay with the page, and signals go to both. So neither side
+// gets the other's answers, whether the page is still connecting or has calls of its own in
+// flight. A call that gets no answer within `timeoutMs` fails with a message that says so.
+export async function bridgeCall(client, name, args = {}, { timeoutMs = 30000 } = {}) {
+  const started = Date.now();
+  await waitFor(
+    "the page's own bridge on its channel transport",
+    () =>
+      client.evaluate(
+        "!!(window.qt && qt.webChannelTransport && typeof qt.webChannelTransport.onmessage === 'function')",
+      ),
+    { timeoutMs },
+  );
+  const left = Math.max(1000, timeoutMs - (Date.now() - started));
+  return client.evaluate(`new Promise((resolve, reject) => {
+    const name = ${JSON.stringify(name)};
+    const timer = setTimeout(
+      () => reject(new Error('bridgeCall ' + name + ': no answer within ${left} ms')), ${left});
+    const done = (value) => { clearTimeout(timer); resolve(value); };
+    const transport = qt.webChannelTransport;
+    const OFFSET = 1000000000;
+    if (!window.__svTestChannel) {
+      const proxy = {
+        send(text) {
+          const message = JSON.parse(text);
+          if (typeof message.id === 'number') message.id += OFFSET;
+          transport.send(JSON.stringify(message));
+        },
+        onmessage: null,
+      };
+      window.__svTestProxy = proxy;
+      window.__svTestChannel = new Promise((ready) => {
+        new QWebChannel(proxy, (channel) => ready(channel));
       });
-      bridge.invoke(id, ${JSON.stringify(name)}, ${JSON.stringify(JSON.stringify(args))});
+    }
+    // Again after a test put a receiver of its own on the transport.
+    if (transport.onmessage !== window.__svTestRouter) {
+      const proxy = window.__svTestProxy;
+      const receiver = transport.onmessage;
+      window.__svTestRouter = function (m) {
+        const message = typeof m.data === 'string' ? JSON.parse(m.data) : m.data;
+        const isAnswer = message && message.type === 10 && typeof message.id === 'number';
+        if (isAnswer && message.id >= OFFSET) {
+          proxy.onmessage({ data: JSON.stringify({ ...message, id: message.id - OFFSET }) });
+          return;
+        }
+        if (!isAnswer) proxy.onmessage(m);
+        return receiver.call(transport, m);
+      };
+      transport.onmessage = window.__svTestRouter;
+    }
+    window.__svTestChannel.then((channel) => {
+      const bridge = channel.objects.bridge;
+      const id = 900000 + Math.floor(Math.random() * 100000);
+      bridge.answered.connect((callId, ok, text) => {
+        if (callId === id) done({ ok, value: JSON.parse(text) });
+      });
+      bridge.invoke(id, name, ${JSON.stringify(JSON.stringify(args))});
     });
   })`);
 }
