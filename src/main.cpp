@@ -11,7 +11,7 @@
 #include "platform/secret/factory.h"
 #include "platform/x11/factories_hotkeys.h"
 #include "platform/x11/factories_insertion.h"
-#include "platform/x11/x11_base.h"
+#include "platform/x11/factories_process.h"
 #include "shell/qt/qt_shell.h"
 
 int main(int argc, char** argv) {
