@@ -1,7 +1,6 @@
 # The desktop shell (Qt), the embedded pages and the `sottovox` executable.
 
 find_package(Qt6 REQUIRED COMPONENTS Widgets WebEngineWidgets WebChannel Network Quick)
-pkg_check_modules(BROTLI REQUIRED IMPORTED_TARGET libbrotlienc libbrotlidec)
 find_program(NODE_EXECUTABLE node REQUIRED)
 
 # ---- The pages: the Vite build of web/, into this build folder ------------------------------
@@ -68,7 +67,7 @@ file(GLOB SV_SHELL_QT_SOURCES CONFIGURE_DEPENDS
   ${CMAKE_SOURCE_DIR}/src/shell/qt/*.cpp ${CMAKE_SOURCE_DIR}/src/shell/qt/*.h)
 add_library(sv_shell_qt STATIC ${SV_SHELL_QT_SOURCES})
 set_target_properties(sv_shell_qt PROPERTIES AUTOMOC ON)
-target_link_libraries(sv_shell_qt PUBLIC sv_core
+target_link_libraries(sv_shell_qt PUBLIC sv_core sv_services
   Qt6::Widgets Qt6::WebEngineWidgets Qt6::WebChannel Qt6::Network Qt6::Quick PkgConfig::BROTLI PkgConfig::X11)
 
 # ---- The program --------------------------------------------------------------------------

@@ -27,27 +27,19 @@ step() {
   fi
 }
 
-has_tests() { ctest --test-dir "$BUILD" -N -L "$1" 2>/dev/null | grep -q "Total Tests: [1-9]"; }
-
 step "unit tests" ctest --test-dir "$BUILD" -L unit --output-on-failure -j"$JOBS"
-if has_tests x11; then
-  step "X11 and Secret Service tests" "$ROOT/scripts/with-session.sh" \
-    ctest --test-dir "$BUILD" -L x11 --output-on-failure
-fi
+step "X11 and Secret Service tests" "$ROOT/scripts/with-session.sh" \
+  ctest --test-dir "$BUILD" -L x11 --output-on-failure
 step "page tests" bash -c 'cd "$1/web" && npm test' _ "$ROOT"
 step "page build" bash -c 'cd "$1/web" && npm run build' _ "$ROOT"
-if (cd "$ROOT/web" && node -e 'process.exit(require("./package.json").scripts?.["test:e2e"] ? 0 : 1)'); then
-  step "page browser tests" bash -c 'cd "$1/web" && npm run test:e2e' _ "$ROOT"
-fi
+step "page browser tests" bash -c 'cd "$1/web" && npm run test:e2e' _ "$ROOT"
 # The pages in the program's own engine (Qt WebEngine's Chromium 102), not only in Debian's Chromium.
 step "pages in the program's engine" env QTWEBENGINE_DISABLE_SANDBOX=1 "$ROOT/scripts/with-session.sh" \
   node "$ROOT/web/e2e/qt-pages.mjs" "$BUILD/sottovox"
 # The Windows layer, cross-built with mingw-w64 and run under Wine in a session of its own.
 step "Windows layer under Wine" "$ROOT/scripts/test-windows.sh"
-if has_tests integration; then
-  # Each test runs the whole program with its web engine; more at once starve each other.
-  step "integration tests" ctest --test-dir "$BUILD" -L integration --output-on-failure -j4
-fi
+# Each test runs the whole program with its web engine; more at once starve each other.
+step "integration tests" ctest --test-dir "$BUILD" -L integration --output-on-failure -j4
 
 echo
 if [ ${#failed[@]} -gt 0 ]; then

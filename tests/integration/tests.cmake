@@ -1,10 +1,6 @@
 # The integration tier: the real program (test build) in a private desktop session each, so the
 # tests run side by side. Needs the npm packages of tests/integration (scripts/setup.sh).
 
-if(NOT TARGET sottovox)
-  return()
-endif()
-
 find_program(NODE_FOR_TESTS node)
 pkg_check_modules(XEXT REQUIRED IMPORTED_TARGET x11 xext)
 add_executable(input_shape ${CMAKE_CURRENT_LIST_DIR}/tools/input_shape.c)

@@ -21,12 +21,12 @@
 #include <cstdlib>
 #include <optional>
 
-#include "shell/qt/access.h"
 #include "shell/qt/bridge.h"
 #include "shell/qt/ending.h"
 #include "shell/qt/pages.h"
 #include "shell/qt/services_common.h"
 #include "shell/qt/x11_state.h"
+#include "shell/services/access.h"
 
 namespace sv::shell::qt {
 
@@ -505,10 +505,10 @@ void QtApp::route(ShellView& view, int callId, std::string name, std::string arg
   invocation.windowLabel = view.label();
   invocation.respond = [call](bool ok, json value) { call->answer(ok, std::move(value)); };
 
-  if (name.rfind(kServicePrefix, 0) == 0) {
+  if (name.rfind(services::kServicePrefix, 0) == 0) {
     // Service commands only with a grant for this window; the program's own are open to all pages.
-    if (!admitServiceCall(context_.permissions, name, view.label())) {
-      call->answer(false, json(aclRefusal(name)));
+    if (!services::admitServiceCall(context_.permissions, name, view.label())) {
+      call->answer(false, json(services::aclRefusal(name)));
       return;
     }
     auto it = services_.find(name);

@@ -8,7 +8,7 @@
 #include <cstdio>
 
 #include "config/embedded_pages.h"
-#include "shell/qt/access.h"
+#include "shell/services/page_files.h"
 
 namespace sv::shell::qt {
 
@@ -53,7 +53,7 @@ void PageSchemeHandler::requestStarted(QWebEngineUrlRequestJob* job) {
     job->fail(QWebEngineUrlRequestJob::UrlNotFound);
     return;
   }
-  auto bytes = brotliDecompress(file->brotli, file->size);
+  auto bytes = services::brotliDecompress(file->brotli, file->size);
   if (!bytes) {
     std::fprintf(stderr, "Page %s: %s\n", file->path.c_str(), bytes.error().c_str());
     job->fail(QWebEngineUrlRequestJob::RequestFailed);
@@ -61,7 +61,7 @@ void PageSchemeHandler::requestStarted(QWebEngineUrlRequestJob* job) {
   }
   auto* buffer = new QBuffer(job);
   buffer->setData(QByteArray::fromStdString(*bytes));
-  job->reply(QByteArray::fromStdString(mimeTypeOf(file->path)), buffer);
+  job->reply(QByteArray::fromStdString(services::mimeTypeOf(file->path)), buffer);
 }
 
 ShellPage::ShellPage(QWebEngineProfile* profile, QString label, QObject* parent)

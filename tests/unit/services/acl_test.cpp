@@ -6,9 +6,7 @@
 #include "config/context.h"
 #include "config/permission_grants.h"
 
-#if defined(SV_HAVE_SHELL_ACCESS)
-#include "shell/qt/access.h"
-#endif
+#include "shell/services/access.h"
 
 namespace sv::config {
 namespace {
@@ -27,10 +25,9 @@ class GrantTable : public ::testing::TestWithParam<AclCase> {
   }
 };
 
-#if defined(SV_HAVE_SHELL_ACCESS)
 TEST_P(GrantTable, AdmitsExactlyTheGrantedCommandsPerWindow) {
   const AclCase& c = GetParam();
-  EXPECT_EQ(shell::qt::admitServiceCall(grants(), c.command, c.window), c.admitted)
+  EXPECT_EQ(services::admitServiceCall(grants(), c.command, c.window), c.admitted)
       << c.command << " from " << c.window;
 }
 
@@ -84,19 +81,18 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(GrantPatterns, AWildcardLabelPatternMatchesWholeLabels) {
   PermissionGrants g;
   g.grants.push_back(CommandGrant{"plugin:store|get", {"answer-*", "settings"}, std::nullopt});
-  EXPECT_TRUE(shell::qt::admitServiceCall(g, "plugin:store|get", "answer-2"));
-  EXPECT_TRUE(shell::qt::admitServiceCall(g, "plugin:store|get", "answer-"));
-  EXPECT_TRUE(shell::qt::admitServiceCall(g, "plugin:store|get", "settings"));
-  EXPECT_FALSE(shell::qt::admitServiceCall(g, "plugin:store|get", "answer"));
-  EXPECT_FALSE(shell::qt::admitServiceCall(g, "plugin:store|get", "settings-2"));
-  EXPECT_FALSE(shell::qt::admitServiceCall(g, "plugin:store|get", "main"));
+  EXPECT_TRUE(services::admitServiceCall(g, "plugin:store|get", "answer-2"));
+  EXPECT_TRUE(services::admitServiceCall(g, "plugin:store|get", "answer-"));
+  EXPECT_TRUE(services::admitServiceCall(g, "plugin:store|get", "settings"));
+  EXPECT_FALSE(services::admitServiceCall(g, "plugin:store|get", "answer"));
+  EXPECT_FALSE(services::admitServiceCall(g, "plugin:store|get", "settings-2"));
+  EXPECT_FALSE(services::admitServiceCall(g, "plugin:store|get", "main"));
 }
 
 TEST(GrantPatterns, TheRefusalNamesTheFullCommand) {
-  EXPECT_EQ(shell::qt::aclRefusal("plugin:window|set_focus"),
+  EXPECT_EQ(services::aclRefusal("plugin:window|set_focus"),
             "Command plugin:window|set_focus not allowed by ACL");
 }
-#endif
 
 TEST(GrantTableData, Holds140CommandsEachForTheThreeWindowsWithTheCoreScopes) {
   const PermissionGrants g = permissionGrants();

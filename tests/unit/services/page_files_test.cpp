@@ -1,16 +1,17 @@
-// The shell's decisions without Qt: window patterns of the grants, content types of the page
-// files, and the unpacking of the compressed pages.
+// The shell's decisions without Qt: window patterns of the grants (the one glob matcher, without
+// folder boundaries), content types of the page files, and the unpacking of the compressed pages.
 #include <gtest/gtest.h>
 
-#if defined(SV_HAVE_SHELL_ACCESS)
 #include <brotli/encode.h>
 
 #include <string>
 #include <vector>
 
-#include "shell/qt/access.h"
+#include "shell/services/access.h"
+#include "shell/services/page_files.h"
+#include "shell/services/scope.h"
 
-namespace sv::shell::qt {
+namespace sv::services {
 namespace {
 
 struct PatternCase {
@@ -23,7 +24,7 @@ class WildcardPatterns : public ::testing::TestWithParam<PatternCase> {};
 
 TEST_P(WildcardPatterns, MatchTheWholeText) {
   const auto& c = GetParam();
-  EXPECT_EQ(wildcardMatch(c.pattern, c.text), c.matches) << c.pattern << " ~ " << c.text;
+  EXPECT_EQ(globMatch(c.pattern, c.text, false), c.matches) << c.pattern << " ~ " << c.text;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -92,5 +93,4 @@ TEST(CompressedPages, FailOnTruncatedOrTrailingOrForeignBytes) {
 }
 
 }  // namespace
-}  // namespace sv::shell::qt
-#endif
+}  // namespace sv::services

@@ -1,48 +1,11 @@
-#include "shell/qt/access.h"
+#include "shell/services/page_files.h"
 
 #include <brotli/decode.h>
 
-#include <algorithm>
 #include <array>
 #include <utility>
 
-namespace sv::shell::qt {
-
-bool wildcardMatch(std::string_view pattern, std::string_view text) {
-  // Greedy matching with one backtrack point: linear for the patterns used here.
-  size_t p = 0, t = 0;
-  size_t starP = std::string_view::npos, starT = 0;
-  while (t < text.size()) {
-    if (p < pattern.size() && pattern[p] == '*') {
-      while (p < pattern.size() && pattern[p] == '*') ++p;
-      starP = p;
-      starT = t;
-    } else if (p < pattern.size() && pattern[p] == text[t]) {
-      ++p;
-      ++t;
-    } else if (starP != std::string_view::npos) {
-      p = starP;
-      t = ++starT;
-    } else {
-      return false;
-    }
-  }
-  while (p < pattern.size() && pattern[p] == '*') ++p;
-  return p == pattern.size();
-}
-
-bool admitServiceCall(const config::PermissionGrants& grants, std::string_view command,
-                      std::string_view windowLabel) {
-  return std::any_of(grants.grants.begin(), grants.grants.end(), [&](const config::CommandGrant& g) {
-    return g.command == command &&
-           std::any_of(g.windows.begin(), g.windows.end(),
-                       [&](const std::string& pattern) { return wildcardMatch(pattern, windowLabel); });
-  });
-}
-
-std::string aclRefusal(std::string_view command) {
-  return "Command " + std::string(command) + " not allowed by ACL";
-}
+namespace sv::services {
 
 std::string mimeTypeOf(std::string_view path) {
   static constexpr std::array<std::pair<std::string_view, std::string_view>, 12> kTypes{{
@@ -86,4 +49,4 @@ Result<std::string> brotliDecompress(const uint8_t* data, size_t size) {
   return out;
 }
 
-}  // namespace sv::shell::qt
+}  // namespace sv::services
