@@ -1,5 +1,7 @@
 #include "app/dispatcher.h"
 
+#include <algorithm>
+#include <array>
 #include <exception>
 #include <limits>
 #include <new>
@@ -279,50 +281,63 @@ struct Command {
   Body body;
 };
 
-// One branch on the length, then at most three whole-name comparisons.
-const Command* match(std::string_view name) {
-  static constexpr Command k9[] = {{"type_text", typeText}, {"open_apps", openApps}};
-  static constexpr Command k10[] = {{"secret_get", secretGet}, {"secret_set", secretSet}};
-  static constexpr Command k13[] = {{"update_hotkey", updateHotkey}, {"secret_delete", secretDelete}};
-  static constexpr Command k14[] = {{"expand_overlay", expandOverlay},
-                                    {"foreground_app", foregroundApp},
-                                    {"modifiers_held", modifiersHeld}};
-  static constexpr Command k16[] = {{"position_overlay", positionOverlay},
-                                    {"collapse_overlay", collapseOverlay},
-                                    {"is_store_package", isStorePackage}};
-  static constexpr Command k18[] = {{"show_answer_window", showAnswerWindow}};
-  static constexpr Command k20[] = {{"open_settings_window", openSettingsWindow}};
-  static constexpr Command k21[] = {{"end_overlay_placement", endOverlayPlacement}};
-  static constexpr Command k23[] = {{"update_feature_shortcut", updateFeatureShortcut},
-                                    {"begin_overlay_placement", beginOverlayPlacement}};
-  auto in = [&](const auto& group) -> const Command* {
-    for (const Command& c : group) {
-      if (c.name == name) return &c;
+// Every command of the dispatcher, one row each: adding a command is adding its row.
+constexpr Command kCommands[] = {
+    {"type_text", typeText},
+    {"open_apps", openApps},
+    {"secret_get", secretGet},
+    {"secret_set", secretSet},
+    {"secret_delete", secretDelete},
+    {"update_hotkey", updateHotkey},
+    {"update_feature_shortcut", updateFeatureShortcut},
+    {"modifiers_held", modifiersHeld},
+    {"foreground_app", foregroundApp},
+    {"expand_overlay", expandOverlay},
+    {"collapse_overlay", collapseOverlay},
+    {"position_overlay", positionOverlay},
+    {"begin_overlay_placement", beginOverlayPlacement},
+    {"end_overlay_placement", endOverlayPlacement},
+    {"show_answer_window", showAnswerWindow},
+    {"open_settings_window", openSettingsWindow},
+    {"is_store_package", isStorePackage},
+};
+
+// The commands grouped by the byte length of their names, built when the program is compiled:
+// a fourth name of one length, or a name listed twice, does not compile.
+inline constexpr size_t kMaxPerLength = 3;
+
+struct LengthBucket {
+  std::array<const Command*, kMaxPerLength> commands{};
+  size_t count = 0;
+};
+
+constexpr size_t longestName() {
+  size_t longest = 0;
+  for (const Command& c : kCommands) longest = std::max(longest, c.name.size());
+  return longest;
+}
+
+constexpr auto kByLength = [] {
+  std::array<LengthBucket, longestName() + 1> buckets{};
+  for (const Command& c : kCommands) {
+    LengthBucket& bucket = buckets[c.name.size()];
+    if (bucket.count == kMaxPerLength) throw "more than three commands share a name length";
+    for (size_t i = 0; i < bucket.count; ++i) {
+      if (bucket.commands[i]->name == c.name) throw "a command is listed twice";
     }
-    return nullptr;
-  };
-  switch (name.size()) {
-    case 9:
-      return in(k9);
-    case 10:
-      return in(k10);
-    case 13:
-      return in(k13);
-    case 14:
-      return in(k14);
-    case 16:
-      return in(k16);
-    case 18:
-      return in(k18);
-    case 20:
-      return in(k20);
-    case 21:
-      return in(k21);
-    case 23:
-      return in(k23);
-    default:
-      return nullptr;
+    bucket.commands[bucket.count++] = &c;
   }
+  return buckets;
+}();
+
+// One branch on the length, then at most three whole-name comparisons; nothing is allocated.
+const Command* match(std::string_view name) {
+  if (name.size() >= kByLength.size()) return nullptr;
+  const LengthBucket& bucket = kByLength[name.size()];
+  for (size_t i = 0; i < bucket.count; ++i) {
+    if (bucket.commands[i]->name == name) return bucket.commands[i];
+  }
+  return nullptr;
 }
 
 void answer(shell::Invocation& invocation, Reply reply) {
