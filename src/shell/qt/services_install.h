@@ -5,8 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "shell/services/opener.h"
-
 namespace sv::shell::qt {
 
 class QtApp;
@@ -15,8 +13,5 @@ class QtApp;
 // `openerLinks`, puts the URL opener's link handler into every window's page. Every granted
 // command that this shell does not provide answers that it is not supported.
 void installServices(QtApp& app, const std::vector<std::string>& installed, bool openerLinks);
-
-// Replaces how addresses are handed to the system (tests record them instead).
-void setUrlLauncher(services::UrlLauncher launcher);
 
 }  // namespace sv::shell::qt

@@ -6,23 +6,16 @@
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
 #include <cstdlib>
-#include <mutex>
 
 #include "build_settings.h"
 #include "shell/qt/services_common.h"
 #include "shell/qt/services_install.h"
 #include "shell/qt/services_link_script.h"
+#include "shell/services/opener.h"
 
 namespace sv::shell::qt {
 
 namespace {
-
-std::mutex launcherMutex;
-
-services::UrlLauncher& launcherSlot() {
-  static services::UrlLauncher launcher;
-  return launcher;
-}
 
 Status launchWithSystemHandler(const std::string& url) {
 #if SOTTOVOX_TEST_BUILD
@@ -43,22 +36,12 @@ Status launchWithSystemHandler(const std::string& url) {
 
 }  // namespace
 
-void setUrlLauncher(services::UrlLauncher launcher) {
-  std::lock_guard lock(launcherMutex);
-  launcherSlot() = std::move(launcher);
-}
-
 void installOpenerService(QtApp& app, bool linkHandling) {
   auto scope = std::make_shared<services::UrlScope>(app.context().permissions.openerAllow);
   app.addService("plugin:opener|open_url", [scope](QtApp&, Invocation call) {
     auto url = textArg(call, "url");
     if (!url) return answer(call, Status(Error{url.error()}));
-    services::UrlLauncher launcher;
-    {
-      std::lock_guard lock(launcherMutex);
-      launcher = launcherSlot() ? launcherSlot() : services::UrlLauncher(launchWithSystemHandler);
-    }
-    answer(call, services::openUrl(*scope, launcher, *url, optionalTextArg(call, "with")));
+    answer(call, services::openUrl(*scope, launchWithSystemHandler, *url, optionalTextArg(call, "with")));
   });
 
   if (!linkHandling) return;
