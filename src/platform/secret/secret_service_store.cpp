@@ -11,6 +11,7 @@
 #include <libsecret/secret.h>
 
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <utility>
@@ -85,9 +86,10 @@ bool isText(const std::string& bytes) {
   return true;
 }
 
-// One connection to the service per operation, with its own transfer session, closed
-// again afterwards: a keyring restarted in between is simply met anew, and the daemon keeps
-// no session of ours alive between commands.
+// A connection to the service with its transfer session. Opening one costs tens of milliseconds
+// (the session's key exchange above all), and a dictation reads a key or two after the key is
+// let go: the store keeps one while the same keyring process serves it. A keyring restarted in
+// between has another owner of the service's bus name and is met with a new connection.
 class Connection {
  public:
   static Result<Connection> open() {
@@ -96,12 +98,31 @@ class Connection {
     if (!service) return err.take();
     return Connection(service);
   }
-  Connection(Connection&& other) noexcept : service_(std::exchange(other.service_, nullptr)) {}
+  Connection(Connection&& other) noexcept
+      : service_(std::exchange(other.service_, nullptr)), owner_(std::move(other.owner_)) {}
   Connection& operator=(Connection&&) = delete;
   ~Connection() {
     if (!service_) return;
     closeSession();
     g_object_unref(service_);
+  }
+
+  // Whether the keyring process this connection was opened with still serves the bus name.
+  bool stillServed() const {
+    if (owner_.empty()) return false;
+    GDBusProxy* proxy = G_DBUS_PROXY(service_);
+    GDBusConnection* bus = g_dbus_proxy_get_connection(proxy);
+    if (g_dbus_connection_is_closed(bus)) return false;
+    GVariant* reply = g_dbus_connection_call_sync(
+        bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "GetNameOwner",
+        g_variant_new("(s)", g_dbus_proxy_get_name(proxy)), G_VARIANT_TYPE("(s)"), G_DBUS_CALL_FLAGS_NO_AUTO_START,
+        -1, nullptr, nullptr);
+    if (!reply) return false;
+    const gchar* owner = nullptr;
+    g_variant_get(reply, "(&s)", &owner);
+    const bool same = owner && owner_ == owner;
+    g_variant_unref(reply);
+    return same;
   }
 
   // Every item of the entry, unlocked ones first, in any collection.
@@ -152,7 +173,12 @@ class Connection {
   }
 
  private:
-  explicit Connection(SecretService* service) : service_(service) {}
+  explicit Connection(SecretService* service) : service_(service) {
+    if (gchar* owner = g_dbus_proxy_get_name_owner(G_DBUS_PROXY(service))) {
+      owner_ = owner;
+      g_free(owner);
+    }
+  }
 
   static Attributes attributesOf(const std::string& service, const std::string& user) {
     if (!g_utf8_validate(service.data(), static_cast<gssize>(service.size()), nullptr) ||
@@ -172,6 +198,7 @@ class Connection {
   }
 
   SecretService* service_;
+  std::string owner_;  // the unique bus name of the keyring process; empty when unknown
 };
 
 std::vector<SecretItem*> raw(const std::vector<ItemPtr>& items) {
@@ -183,15 +210,52 @@ std::vector<SecretItem*> raw(const std::vector<ItemPtr>& items) {
 class SecretServiceStore : public platform::CredentialStore {
  public:
   Result<std::optional<std::string>> read(const std::string& service, const std::string& user) override {
-    auto connection = Connection::open();
+    std::lock_guard lock(mutex_);
+    auto connection = kept();
     if (!connection) return error(connection.error());
-    auto items = connection->find(service, user);
+    auto value = read(**connection, service, user);
+    if (!value) kept_.reset();  // a failure never leaves a connection in doubt for the next call
+    return value;
+  }
+
+  Status write(const std::string& service, const std::string& user, const std::string& secret) override {
+    std::lock_guard lock(mutex_);
+    auto connection = kept();
+    if (!connection) return error(connection.error());
+    Status done = write(**connection, service, user, secret);
+    if (!done) kept_.reset();
+    return done;
+  }
+
+  Status remove(const std::string& service, const std::string& user) override {
+    std::lock_guard lock(mutex_);
+    auto connection = kept();
+    if (!connection) return error(connection.error());
+    Status done = remove(**connection, service, user);
+    if (!done) kept_.reset();
+    return done;
+  }
+
+ private:
+  // The kept connection while its keyring still serves, else a new one. Under the mutex.
+  Result<Connection*> kept() {
+    if (kept_ && kept_->stillServed()) return &*kept_;
+    kept_.reset();
+    auto opened = Connection::open();
+    if (!opened) return error(opened.error());
+    kept_.emplace(std::move(opened).value());
+    return &*kept_;
+  }
+
+  static Result<std::optional<std::string>> read(Connection& connection, const std::string& service,
+                                                 const std::string& user) {
+    auto items = connection.find(service, user);
     if (!items) return error(items.error());
     if (items->empty()) return std::optional<std::string>();
 
     // The search lists unlocked items first; a locked one is unlocked only when it is all there is.
     SecretItem* item = items->front().get();
-    if (Status unlocked = connection->unlock({item}); !unlocked) return error(unlocked.error());
+    if (Status unlocked = connection.unlock({item}); !unlocked) return error(unlocked.error());
     ErrorBox err;
     if (!secret_item_load_secret_sync(item, nullptr, err.out())) return err.take();
     ValuePtr value(secret_item_get_secret(item));
@@ -203,16 +267,15 @@ class SecretServiceStore : public platform::CredentialStore {
     return std::optional<std::string>(std::move(text));
   }
 
-  Status write(const std::string& service, const std::string& user, const std::string& secret) override {
-    auto connection = Connection::open();
-    if (!connection) return error(connection.error());
-    auto items = connection->find(service, user);
+  static Status write(Connection& connection, const std::string& service, const std::string& user,
+                      const std::string& secret) {
+    auto items = connection.find(service, user);
     if (!items) return error(items.error());
     ValuePtr value(secret_value_new(secret.data(), static_cast<gssize>(secret.size()), kContentType));
-    if (items->empty()) return connection->create(service, user, value.get());
+    if (items->empty()) return connection.create(service, user, value.get());
 
     // Every copy of the entry takes the new value, so whichever one a later read meets is current.
-    if (Status unlocked = connection->unlock(raw(*items)); !unlocked) return unlocked;
+    if (Status unlocked = connection.unlock(raw(*items)); !unlocked) return unlocked;
     for (const ItemPtr& item : *items) {
       ErrorBox err;
       if (!secret_item_set_secret_sync(item.get(), value.get(), nullptr, err.out())) return err.take();
@@ -220,19 +283,20 @@ class SecretServiceStore : public platform::CredentialStore {
     return {};
   }
 
-  Status remove(const std::string& service, const std::string& user) override {
-    auto connection = Connection::open();
-    if (!connection) return error(connection.error());
-    auto items = connection->find(service, user);
+  static Status remove(Connection& connection, const std::string& service, const std::string& user) {
+    auto items = connection.find(service, user);
     if (!items) return error(items.error());
     // libsecret's own clear call skips locked items and still reports success; unlock first.
-    if (Status unlocked = connection->unlock(raw(*items)); !unlocked) return unlocked;
+    if (Status unlocked = connection.unlock(raw(*items)); !unlocked) return unlocked;
     for (const ItemPtr& item : *items) {
       ErrorBox err;
       if (!secret_item_delete_sync(item.get(), nullptr, err.out())) return err.take();
     }
     return {};
   }
+
+  std::mutex mutex_;
+  std::optional<Connection> kept_;
 };
 
 }  // namespace
