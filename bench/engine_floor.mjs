@@ -290,7 +290,7 @@ const row = (what, programValues, floorValues, unit, digits, compare) => {
     `${what}: program ${p.toFixed(digits)} ${unit} ${all(programValues, digits)}, floor ${f.toFixed(digits)} ${unit} ${all(floorValues, digits)}, ${compare(p, f)}`,
   );
 };
-const ratio = (p, f) => `program / floor ${(p / f).toFixed(2)}`;
+const ratio = (p, f) => (f > 0.05 ? `program / floor ${(p / f).toFixed(2)}` : 'the floor uses no CPU here');
 console.log(`${programStart.line ?? 'Rendering: (no line from the program)'}; the floor ran with SOTTOVOX_RENDERING=${renderingPath || '(unset)'}`);
 console.log(`medians of ${RUNS} alternating runs`);
 row('launch -> three pages loaded', figures.program.map((r) => r.ms), figures.floor.map((r) => r.ms), 'ms', 0, ratio);
