@@ -9,6 +9,7 @@
 #include "shell/shell.h"
 
 class QObject;
+class QString;
 class QWebEngineProfile;
 class QWidget;
 
@@ -35,7 +36,8 @@ ShellView* viewOf(const std::string& label);
 // may reach (in memory when no such folder can be found).
 QWebEngineProfile* createEngineProfile(const std::string& identifier, QObject* parent);
 
-// Registration of each service's commands (one file each).
+// Registration of each service's commands (one file each: services_<service>.cpp; the store's
+// and the file service's in services_files.cpp).
 void installStoreService(QtApp& app);
 void installFileService(QtApp& app);
 void installClipboardService(QtApp& app);
@@ -45,6 +47,9 @@ void installEventService(QtApp& app);
 void installAppService(QtApp& app);
 void installProcessService(QtApp& app);
 void installUpdaterService(QtApp& app);
+
+// The program's file as it was at start (an update may replace it since).
+const QString& programPath();
 
 // Restarts the program: the single-instance guard is closed first, so the new process becomes
 // the one running instance; this process then ends.

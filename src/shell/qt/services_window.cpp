@@ -1,11 +1,8 @@
-// The clipboard's text, the calling page's own window, events and the application's identity.
+// plugin:window: the calling page's own window, and its focus changes told to its page.
 
 #include <QApplication>
-#include <QClipboard>
 #include <QGuiApplication>
 #include <QWindow>
-#include <atomic>
-#include <cctype>
 
 #include "shell/qt/services_common.h"
 
@@ -16,28 +13,7 @@ namespace {
 // The event a page hears when its window gains (true) or loses (false) the focus.
 constexpr char kFocusChanged[] = "window-focus-changed";
 
-// Letters, digits and "-", "/", ":", "_": the names events are given.
-bool validEventName(const std::string& name) {
-  if (name.empty()) return false;
-  for (unsigned char c : name)
-    if (!std::isalnum(c) && c != '-' && c != '/' && c != ':' && c != '_') return false;
-  return true;
-}
-
 }  // namespace
-
-void installClipboardService(QtApp& app) {
-  // Calls arrive on the GUI thread, where QClipboard lives.
-  app.addService("plugin:clipboard-manager|read_text", [](QtApp&, Invocation call) {
-    call.respond(true, json(QGuiApplication::clipboard()->text().toStdString()));
-  });
-  app.addService("plugin:clipboard-manager|write_text", [](QtApp&, Invocation call) {
-    auto text = textArg(call, "text");
-    if (!text) return answer(call, Status(Error{text.error()}));
-    QGuiApplication::clipboard()->setText(QString::fromStdString(*text));
-    answer(call, Status());
-  });
-}
 
 void installWindowService(QtApp& app) {
   // A page operates its own window only.
@@ -90,37 +66,6 @@ void installWindowService(QtApp& app) {
     if (!label.empty()) (void)app.emitTo(label, kFocusChanged, json(true));
     *focused = label;
   });
-}
-
-void installEventService(QtApp& app) {
-  // Every event reaches every page over the one delivery path of the bridge; a subscription is
-  // kept by the page, so listen only hands out its number.
-  auto ids = std::make_shared<std::atomic<uint64_t>>(0);
-  app.addService("plugin:event|listen", [ids](QtApp&, Invocation call) {
-    auto event = textArg(call, "event");
-    if (!event) return answer(call, Status(Error{event.error()}));
-    if (!validEventName(*event)) return call.respond(false, json("invalid event name: " + *event));
-    call.respond(true, json(++*ids));
-  });
-  app.addService("plugin:event|unlisten", [](QtApp&, Invocation call) {
-    auto event = textArg(call, "event");
-    if (!event) return answer(call, Status(Error{event.error()}));
-    answer(call, Status());
-  });
-  app.addService("plugin:event|emit", [](QtApp& a, Invocation call) {
-    auto event = textArg(call, "event");
-    if (!event) return answer(call, Status(Error{event.error()}));
-    if (!validEventName(*event)) return call.respond(false, json("invalid event name: " + *event));
-    auto payload = call.args.find("payload");
-    answer(call, a.emitAll(*event, payload == call.args.end() ? json(nullptr) : *payload));
-  });
-}
-
-void installAppService(QtApp& app) {
-  app.addService("plugin:app|version",
-                 [](QtApp& a, Invocation call) { call.respond(true, json(a.context().version)); });
-  app.addService("plugin:app|name",
-                 [](QtApp& a, Invocation call) { call.respond(true, json(a.context().productName)); });
 }
 
 }  // namespace sv::shell::qt
