@@ -81,8 +81,6 @@ const DEFAULT_COMMANDS = {
   show_answer_window: null,
   open_settings_window: null,
   type_text: 'type',
-  // No update is offered.
-  'plugin:updater|check': null,
 };
 
 /** Debian's Chromium, headless; `extraArgs` adds switches (e.g. a fake microphone) to the usual ones. */
