@@ -1,5 +1,7 @@
 #include "app/env_file.h"
 
+#include "common/utf8.h"
+
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -25,43 +27,11 @@ std::optional<std::string> MapEnvironment::get(const std::string& name) const {
   return it->second;
 }
 
-bool isValidUtf8(std::string_view text) {
-  size_t i = 0;
-  while (i < text.size()) {
-    auto b = static_cast<unsigned char>(text[i]);
-    size_t n;
-    uint32_t cp;
-    if (b < 0x80) {
-      ++i;
-      continue;
-    } else if ((b & 0xE0) == 0xC0) {
-      n = 1;
-      cp = b & 0x1F;
-    } else if ((b & 0xF0) == 0xE0) {
-      n = 2;
-      cp = b & 0x0F;
-    } else if ((b & 0xF8) == 0xF0) {
-      n = 3;
-      cp = b & 0x07;
-    } else {
-      return false;
-    }
-    if (i + n >= text.size()) return false;
-    for (size_t k = 1; k <= n; ++k) {
-      auto c = static_cast<unsigned char>(text[i + k]);
-      if ((c & 0xC0) != 0x80) return false;
-      cp = (cp << 6) | (c & 0x3F);
-    }
-    static constexpr uint32_t kMin[4] = {0, 0x80, 0x800, 0x10000};
-    if (cp < kMin[n] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
-    i += n + 1;
-  }
-  return true;
-}
+bool isValidUtf8(std::string_view text) { return utf8::valid(text); }
 
 std::optional<std::string> textVariable(const Environment& env, const std::string& name) {
   auto value = env.get(name);
-  if (!value || !isValidUtf8(*value)) return std::nullopt;
+  if (!value || !utf8::valid(*value)) return std::nullopt;
   return value;
 }
 
@@ -103,7 +73,7 @@ class Lines {
     pos_ = end == std::string_view::npos ? text_.size() : end + 1;
     ++number_;
     if (end != std::string_view::npos && !line.empty() && line.back() == '\r') line.remove_suffix(1);
-    if (!isValidUtf8(line)) return error("line " + std::to_string(number_) + ": not valid UTF-8");
+    if (!utf8::valid(line)) return error("line " + std::to_string(number_) + ": not valid UTF-8");
     return std::optional<std::string_view>{line};
   }
   size_t number() const { return number_; }

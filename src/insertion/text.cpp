@@ -1,5 +1,7 @@
 #include "insertion/text.h"
 
+#include "common/utf8.h"
+
 #include <cstdint>
 
 namespace sv::insertion {
@@ -47,64 +49,14 @@ size_t countCodePoints(std::string_view utf8) {
 
 namespace {
 
-constexpr char32_t kReplacement = 0xFFFD;
-
 // Decodes one code point at `i`; an invalid sequence yields U+FFFD and consumes one byte.
 char32_t decodeAt(std::string_view s, size_t& i) {
-  const auto b0 = static_cast<unsigned char>(s[i]);
-  size_t len = 0;
-  char32_t cp = 0;
-  char32_t min = 0;
-  if (b0 < 0x80) {
-    ++i;
-    return b0;
-  } else if ((b0 & 0xE0) == 0xC0) {
-    len = 2, cp = b0 & 0x1F, min = 0x80;
-  } else if ((b0 & 0xF0) == 0xE0) {
-    len = 3, cp = b0 & 0x0F, min = 0x800;
-  } else if ((b0 & 0xF8) == 0xF0) {
-    len = 4, cp = b0 & 0x07, min = 0x10000;
-  } else {
-    ++i;
-    return kReplacement;
-  }
-  if (i + len > s.size()) {
-    ++i;
-    return kReplacement;
-  }
-  for (size_t k = 1; k < len; ++k) {
-    const auto b = static_cast<unsigned char>(s[i + k]);
-    if ((b & 0xC0) != 0x80) {
-      ++i;
-      return kReplacement;
-    }
-    cp = (cp << 6) | (b & 0x3F);
-  }
-  if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
-    ++i;
-    return kReplacement;
-  }
-  i += len;
-  return cp;
+  if (auto cp = utf8::decode(s, i)) return *cp;
+  ++i;
+  return utf8::kReplacement;
 }
 
-void append(std::string& out, char32_t cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-}
+using utf8::append;
 
 }  // namespace
 
@@ -123,7 +75,7 @@ std::string cutToUtf16Units(std::string_view utf8, size_t maxUnits) {
     const size_t need = cp >= 0x10000 ? 2 : 1;
     if (units + need > maxUnits) {
       // Only the high surrogate fits: it stands alone and reads as U+FFFD.
-      if (units < maxUnits) append(out, kReplacement);
+      if (units < maxUnits) append(out, utf8::kReplacement);
       break;
     }
     append(out, cp);
