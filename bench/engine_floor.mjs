@@ -46,13 +46,19 @@ function cpuTicks(pid) {
 
 const DETAIL = process.env.SV_BENCH_DETAIL === '1';
 
-function pssMiB(pid, what) {
-  let kib = 0;
+// PSS (shared pages split among every process on the machine that maps them, so it falls while
+// other programs of the same libraries run) and USS (pages of the tree's processes alone), MiB.
+function memoryMiB(pid, what) {
+  let pss = 0;
+  let uss = 0;
   const parts = [];
   for (const p of tree(pid)) {
     try {
-      const own = Number(readFileSync(`/proc/${p}/smaps_rollup`, 'utf8').match(/^Pss:\s+(\d+)/m)[1]);
-      kib += own;
+      const rollup = readFileSync(`/proc/${p}/smaps_rollup`, 'utf8');
+      const field = (name) => Number(rollup.match(new RegExp(`^${name}:\\s+(\\d+)`, 'm'))[1]);
+      const own = field('Pss');
+      pss += own;
+      uss += field('Private_Clean') + field('Private_Dirty');
       const command = readFileSync(`/proc/${p}/cmdline`, 'utf8');
       const type = command.match(/--type=([a-z-]+)/)?.[1] ?? 'main';
       const sub = command.match(/--utility-sub-type=([\w.]+)/)?.[1] ?? '';
@@ -60,7 +66,7 @@ function pssMiB(pid, what) {
     } catch {}
   }
   if (DETAIL) console.error(`# ${what} PSS by process (MiB): ${parts.join(', ')}`);
-  return kib / 1024;
+  return { pss: pss / 1024, uss: uss / 1024 };
 }
 
 /** Ticks per thread of the tree, keyed "process type/thread name/tid". */
@@ -198,7 +204,7 @@ async function programStart() {
     programStart.line = line[0];
   }
   await sleep(SETTLE_MS);
-  const pss = pssMiB(run.child.pid, 'program');
+  const { pss, uss } = memoryMiB(run.child.pid, 'program');
   // The settings window, shown at start, on the Recording page and focused.
   const settings = await run.page('settings');
   for (let i = 0; i < 50; i++) {
@@ -211,17 +217,17 @@ async function programStart() {
   await sleep(1500);
   const settingsCpu = await cpuPercent(run.child.pid, IDLE_SECONDS, 'program settings');
   await run.kill();
-  return { ms, pss, settingsCpu };
+  return { ms, pss, uss, settingsCpu };
 }
 
 async function floorStart() {
   const run = await Run.start(FLOOR, ['pages'], floorEnv());
   const ms = await run.loaded();
   await sleep(SETTLE_MS);
-  const pss = pssMiB(run.child.pid, 'floor');
+  const { pss, uss } = memoryMiB(run.child.pid, 'floor');
   const settingsCpu = await cpuPercent(run.child.pid, IDLE_SECONDS, 'floor settings');
   await run.kill();
-  return { ms, pss, settingsCpu };
+  return { ms, pss, uss, settingsCpu };
 }
 
 async function programRecording() {
@@ -294,8 +300,9 @@ const ratio = (p, f) => (f > 0.05 ? `program / floor ${(p / f).toFixed(2)}` : 't
 console.log(`${programStart.line ?? 'Rendering: (no line from the program)'}; the floor ran with SOTTOVOX_RENDERING=${renderingPath || '(unset)'}`);
 console.log(`medians of ${RUNS} alternating runs`);
 row('launch -> three pages loaded', figures.program.map((r) => r.ms), figures.floor.map((r) => r.ms), 'ms', 0, ratio);
-row('memory at idle (PSS, all processes)', figures.program.map((r) => r.pss), figures.floor.map((r) => r.pss), 'MiB', 0,
-  (p, f) => `program - floor ${(p - f).toFixed(0)} MiB`);
+const more = (p, f) => `program - floor ${(p - f).toFixed(0)} MiB`;
+row('memory at idle (PSS, all processes)', figures.program.map((r) => r.pss), figures.floor.map((r) => r.pss), 'MiB', 0, more);
+row('memory at idle (USS, all processes)', figures.program.map((r) => r.uss), figures.floor.map((r) => r.uss), 'MiB', 0, more);
 row(`CPU over ${RECORD_SECONDS} s of a hands-free recording (floor: 440x560 canvas animated)`, figures.programRec, figures.floorRec, '%', 1, ratio);
 row(`CPU after start, the settings window shown and focused on the Recording page (floor: its static pages), ${IDLE_SECONDS} s`,
   figures.program.map((r) => r.settingsCpu), figures.floor.map((r) => r.settingsCpu), '%', 1, ratio);

@@ -2,7 +2,7 @@
 # Prints the program's start, memory and CPU figures beside the engine floor (bench/floor: a
 # minimal Qt WebEngine program), measured in alternating runs in one private desktop session:
 #   - launch -> all three pages loaded (their load events);
-#   - memory (PSS of all processes) at idle;
+#   - memory (PSS and USS of all processes) at idle;
 #   - CPU over 30 s of a hands-free recording with the fake microphone, beside the floor's
 #     translucent 440x560 window redrawing its 80x40 canvas every animation frame;
 #   - CPU of the settings window shown idle on the Recording page, beside the floor after its start.

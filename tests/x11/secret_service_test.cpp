@@ -494,5 +494,38 @@ TEST_F(SecretService, WithoutAKeyringEveryCommandFailsWithItsErrorText) {
   EXPECT_EQ(getOk(*store, kName), std::nullopt);
 }
 
+// ---- a keyring restarted under a running program -------------------------------------------
+
+// The unique bus name of the process that serves the Secret Service now; empty when none does.
+std::string keyringOwner() {
+  ToolRun reply = run({"dbus-send", "--session", "--print-reply", "--dest=org.freedesktop.DBus", "/org/freedesktop/DBus",
+                       "org.freedesktop.DBus.GetNameOwner", "string:org.freedesktop.secrets"});
+  const size_t open = reply.out.find("string \"");
+  if (reply.status != 0 || open == std::string::npos) return {};
+  const size_t start = open + 8;
+  return reply.out.substr(start, reply.out.find('"', start) - start);
+}
+
+// Last in this file: the session's keyring is another process afterwards.
+TEST_F(SecretService, AKeyringRestartedBetweenCallsIsMetWithANewConnection) {
+  ASSERT_TRUE(secret_set(*store, kName, "gsk_before_restart").ok());  // the store keeps its connection
+  const std::string before = keyringOwner();
+  ASSERT_FALSE(before.empty());
+  // Another daemon takes the service over from the session's (the password of scripts/with-session.sh).
+  ToolRun replaced = run({"sh", "-c",
+                          "printf sv-test-session | gnome-keyring-daemon --replace --unlock --components=secrets "
+                          ">/dev/null 2>&1"});
+  ASSERT_EQ(replaced.status, 0) << replaced.err;
+  std::string after;
+  for (int i = 0; i < 100 && ((after = keyringOwner()).empty() || after == before); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  ASSERT_FALSE(after.empty());
+  ASSERT_NE(after, before);
+
+  EXPECT_EQ(getOk(*store, kName), "gsk_before_restart");
+  ASSERT_TRUE(secret_set(*store, kName, "gsk_after_restart").ok());
+  EXPECT_EQ(toolLookup(kName).out, "gsk_after_restart");
+}
+
 }  // namespace
 }  // namespace sv
