@@ -3,6 +3,7 @@
 // less the 500 ms of fixed waits and the time the page waited for the mock services, and (2) key
 // press -> the overlay window's MapNotify.
 import { spawn } from 'node:child_process';
+import { covered, pageClockOffset, xtestKey } from './dictation_common.mjs';
 import readline from 'node:readline';
 import {
   TextWindow,
@@ -20,42 +21,7 @@ import {
 const RUNS = Number(process.env.SV_BENCH_RUNS ?? 20);
 const FIXED_WAITS_MS = 200 + 300;
 
-// The XTest key helper: one line in ("down"/"up"), the wall-clock time of the event out.
-const keys = spawn('python3', [new URL('./dictation_xtest.py', import.meta.url).pathname], { stdio: ['pipe', 'pipe', 'inherit'] });
-const keyTimes = readline.createInterface({ input: keys.stdout })[Symbol.asyncIterator]();
-async function key(direction) {
-  keys.stdin.write(`${direction}\n`);
-  return Number((await keyTimes.next()).value);
-}
-
-// The page's clock (performance.timeOrigin + now) less the wall clock, from the quickest of a few
-// round trips: the page's origin time may have drifted from the wall clock since the page loaded.
-async function pageClockOffset(page) {
-  let best = { spread: Infinity, offset: 0 };
-  for (let i = 0; i < 10; i++) {
-    const before = Date.now();
-    const at = await page.client.evaluate('performance.timeOrigin + performance.now()');
-    const after = Date.now();
-    if (after - before < best.spread) best = { spread: after - before, offset: at - (before + after) / 2 };
-  }
-  return best.offset;
-}
-
-// Total length of the union of [started, ended] intervals cut to [from, to].
-function covered(intervals, from, to) {
-  const cut = intervals
-    .map(({ started, ended }) => [Math.max(started, from), Math.min(ended, to)])
-    .filter(([a, b]) => b > a)
-    .sort((x, y) => x[0] - y[0]);
-  let total = 0;
-  let end = -Infinity;
-  for (const [a, b] of cut) {
-    if (b <= end) continue;
-    total += b - Math.max(a, end);
-    end = b;
-  }
-  return total;
-}
+const key = xtestKey();
 
 const mock = await startMock();
 await storeKey('groq', 'mock-key');
@@ -118,7 +84,7 @@ try {
   }
 } finally {
   xev.kill();
-  keys.stdin.end();
+  key.close();
   text.close();
   await Promise.race([program.kill(), sleep(20000)]);
   await mock.stop();

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { deleteSetting, openStore, readSetting, setSetting, writeSetting } from './store';
+import { deleteSetting, openStore, readSetting, sameJson, setSetting, spliceParts, writeSetting } from './store';
 import { pageBridge, standIn } from './testing/harness';
 
 describe('store handles', () => {
@@ -90,5 +90,107 @@ describe('settings values', () => {
     const store = openStore('settings.json', () => pageBridge(hub, 'settings'));
     hub.fail('plugin:store|save', 'read-only file system');
     await expect(writeSetting(store, 'app-language', 'de')).rejects.toBe('read-only file system');
+  });
+});
+
+describe('large lists kept by the page', () => {
+  const entries = (n: number, from = 0) => Array.from({ length: n }, (_, i) => ({ timestamp: 1000 - from - i, text: `t${from + i}` }));
+  const storeCalls = (hub: ReturnType<typeof standIn>) =>
+    hub.calls.filter((c) => c.name === 'plugin:store|get' || c.name === 'plugin:store|set').map((c) => [c.name.slice(13), c.args]);
+
+  it('are read whole until the store tells their revision, then only checked', async () => {
+    const list = entries(100);
+    const hub = standIn({ disk: { 'settings.json': { 'dictation-history': { value: list } } } });
+    const store = openStore('settings.json', () => pageBridge(hub, 'main'));
+    for (let i = 0; i < 3; i++) {
+      const read = await readSetting<typeof list>(store, 'dictation-history');
+      expect(read).toEqual(list);
+      read![0].text = 'changed by a caller'; // a reader's copy is its own
+    }
+    const gets = hub.calls.filter((c) => c.name === 'plugin:store|get').map((c) => c.args);
+    expect(gets).toEqual([
+      { path: 'settings.json', key: 'dictation-history' },
+      { path: 'settings.json', key: 'dictation-history', revisions: true, known: null },
+      { path: 'settings.json', key: 'dictation-history', revisions: true, known: gets[2].known },
+    ]);
+    expect(typeof gets[2].known).toBe('number');
+  });
+
+  it('are written as the change to the kept list; every window reads the whole new list', async () => {
+    const list = entries(100);
+    const hub = standIn({ disk: { 'settings.json': { 'dictation-history': { value: list } } } });
+    const overlay = openStore('settings.json', () => pageBridge(hub, 'main'));
+    await readSetting(overlay, 'dictation-history');
+    const kept = (await readSetting<typeof list>(overlay, 'dictation-history'))!;
+    const next = [{ timestamp: 2000, text: 'new' }, ...kept.slice(0, 99)];
+    next[50] = { ...next[50], text: 'audio released' };
+    await writeSetting(overlay, 'dictation-history', next);
+    const sets = storeCalls(hub).filter(([name]) => name === 'set');
+    expect(sets).toEqual([
+      [
+        'set',
+        {
+          path: 'settings.json',
+          key: 'dictation-history',
+          base: expect.any(Number),
+          revisions: true,
+          parts: [{ items: [next[0]] }, { from: 0, to: 49 }, { items: [next[50]] }, { from: 50, to: 99 }],
+        },
+      ],
+    ]);
+    const settings = openStore('settings.json', () => pageBridge(hub, 'settings'));
+    expect(await readSetting(settings, 'dictation-history')).toEqual(next);
+    expect(hub.disk.get('settings.json')).toEqual({ 'dictation-history': { value: next } });
+    // The writer's next read is checked against what it wrote.
+    expect(await readSetting(overlay, 'dictation-history')).toEqual(next);
+    expect(storeCalls(hub).at(-1)).toEqual(['get', { path: 'settings.json', key: 'dictation-history', revisions: true, known: expect.any(Number) }]);
+  });
+
+  it('give way to what another window stored: its list is read, and a write made from an old copy is sent whole', async () => {
+    const hub = standIn({ disk: { 'settings.json': { 'dictation-history': { value: entries(100) } } } });
+    const overlay = openStore('settings.json', () => pageBridge(hub, 'main'));
+    const settings = openStore('settings.json', () => pageBridge(hub, 'settings'));
+    await readSetting(overlay, 'dictation-history');
+    const old = (await readSetting<unknown[]>(overlay, 'dictation-history'))!;
+    const shorter = entries(80, 20);
+    await writeSetting(settings, 'dictation-history', shorter);
+    expect(await readSetting(overlay, 'dictation-history')).toEqual(shorter);
+
+    // A write derived from an old copy (made before the other window's change): the last set wins, whole.
+    const stale = openStore('settings.json', () => pageBridge(hub, 'answer'));
+    await readSetting(stale, 'dictation-history');
+    await readSetting(stale, 'dictation-history');
+    await writeSetting(settings, 'dictation-history', entries(90, 10));
+    const mine = [{ timestamp: 5, text: 'mine' }, ...old];
+    await writeSetting(stale, 'dictation-history', mine);
+    expect(await readSetting(settings, 'dictation-history')).toEqual(mine);
+    expect(hub.disk.get('settings.json')).toEqual({ 'dictation-history': { value: mine } });
+  });
+});
+
+describe('spliceParts', () => {
+  const a = { t: 1 };
+  const b = { t: 2 };
+  const c = { t: 3 };
+  const d = { t: 4 };
+  it.each([
+    ['one new first, the oldest dropped', [a, b, c, d], [{ t: 0 }, a, b, c], [{ items: [{ t: 0 }] }, { from: 0, to: 3 }]],
+    ['one taken out of the middle', [a, b, c, d], [a, c, d], [{ from: 0, to: 1 }, { from: 2, to: 4 }]],
+    ['one changed in place', [a, b, c, d], [a, { t: 2, x: 1 }, c, d], [{ from: 0, to: 1 }, { items: [{ t: 2, x: 1 }] }, { from: 2, to: 4 }]],
+    ['keys in another order are another text', [{ x: 1, y: 2 }], [{ y: 2, x: 1 }], undefined],
+    ['nothing kept', [a], [b], undefined],
+    ['an element that JSON cannot write', [a], [a, undefined], undefined],
+  ])('%s', (_name, kept, next, parts) => {
+    expect(spliceParts(kept, next)).toEqual(parts);
+  });
+
+  it.each([
+    [1, 1, true],
+    [{ a: [1, 'x', null] }, { a: [1, 'x', null] }, true],
+    [{ a: 1, b: undefined }, { a: 1 }, false],
+    [Number.NaN, Number.NaN, false],
+    [new Date(0), new Date(0), false],
+  ])('sameJson(%j, %j) is %s', (x, y, same) => {
+    expect(sameJson(x, y)).toBe(same);
   });
 });

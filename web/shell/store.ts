@@ -19,6 +19,118 @@ export interface StoreHandle {
 interface GetAnswer {
   exists?: unknown;
   value?: unknown;
+  unchanged?: unknown;
+  revision?: unknown;
+}
+
+/**
+ * A list (or a setting holding one) of at least this many elements is kept by the page once read:
+ * later reads ask the store only whether it is still current, and later writes send only what
+ * changed, so a long history does not cross the bridge whole at every dictation.
+ */
+export const keptListLength = 64;
+
+/** The page's own copy of a large list value, as the store holds it at `revision`. Never handed out. */
+interface Kept {
+  revision: number;
+  value: unknown;
+}
+
+/** The list a value holds: the value itself, or the list of a setting {value: [...]}. */
+function listIn(value: unknown): unknown[] | undefined {
+  if (Array.isArray(value)) return value;
+  if (isPlainObject(value)) {
+    const keys = Object.keys(value);
+    if (keys.length === 1 && keys[0] === 'value' && Array.isArray(value.value)) return value.value;
+  }
+  return undefined;
+}
+
+function isPlainObject(v: unknown): v is Record<string, unknown> {
+  if (v === null || typeof v !== 'object' || Array.isArray(v)) return false;
+  const proto = Object.getPrototypeOf(v);
+  return proto === Object.prototype || proto === null;
+}
+
+/**
+ * Whether a and b are written as the same JSON text (key order included). Answers false for
+ * anything it is not sure about; that only costs sending the element again.
+ */
+export function sameJson(a: unknown, b: unknown): boolean {
+  if (a === b) return typeof a !== 'number' || Number.isFinite(a);
+  if (typeof a !== 'object' || typeof b !== 'object' || a === null || b === null) return false;
+  if (Array.isArray(a)) {
+    if (!Array.isArray(b) || a.length !== b.length) return false;
+    for (let i = 0; i < a.length; i++) if (a[i] === undefined || !sameJson(a[i], b[i])) return false;
+    return true;
+  }
+  if (!isPlainObject(a) || !isPlainObject(b)) return false;
+  const ka = Object.keys(a);
+  const kb = Object.keys(b);
+  if (ka.length !== kb.length) return false;
+  for (let i = 0; i < ka.length; i++) {
+    if (ka[i] !== kb[i] || a[ka[i]] === undefined || !sameJson(a[ka[i]], b[kb[i]])) return false;
+  }
+  return true;
+}
+
+/** A copy of a JSON value, so that no caller can change the page's kept copy. */
+function copyJson<T>(v: T): T {
+  if (v === null || typeof v !== 'object') return v;
+  if (Array.isArray(v)) return v.map(copyJson) as T;
+  if (!isPlainObject(v)) return JSON.parse(JSON.stringify(v)) as T;
+  const out: Record<string, unknown> = {};
+  for (const k of Object.keys(v)) out[k] = copyJson(v[k]);
+  return out as T;
+}
+
+export type SplicePart = { items: unknown[] } | { from: number; to: number };
+
+/**
+ * How `next` is made from `kept`: runs of kept elements (in order) and new items between them.
+ * Undefined when no element is kept, or when a part of `next` would not be written as given.
+ */
+export function spliceParts(kept: readonly unknown[], next: readonly unknown[]): SplicePart[] | undefined {
+  const parts: SplicePart[] = [];
+  let items: unknown[] | null = null;
+  let run: { from: number; to: number } | null = null;
+  let j = 0;
+  let reused = 0;
+  const take = (at: number) => {
+    if (run && run.to === at) run.to = at + 1;
+    else {
+      run = { from: at, to: at + 1 };
+      parts.push(run);
+      items = null;
+    }
+    j = at + 1;
+    reused++;
+  };
+  for (let i = 0; i < next.length; i++) {
+    const x = next[i];
+    if (x === undefined || typeof x === 'function' || typeof x === 'symbol') return undefined;
+    let at = -1;
+    // The same place, or a few further on (elements taken out of the list).
+    for (let d = 0; d <= 4 && j + d < kept.length; d++) {
+      if (sameJson(x, kept[j + d])) {
+        at = j + d;
+        break;
+      }
+    }
+    if (at >= 0) {
+      take(at);
+      continue;
+    }
+    if (!items) {
+      items = [];
+      parts.push({ items });
+      run = null;
+    }
+    items.push(x);
+    // An element changed in place: the next one lines up with the kept one after it.
+    if (j < kept.length && i + 1 < next.length && sameJson(next[i + 1], kept[j + 1])) j++;
+  }
+  return reused > 0 ? parts : undefined;
 }
 
 /**
@@ -27,6 +139,7 @@ interface GetAnswer {
  */
 export function openStore(path: string, bridge: () => BridgePort = getBridge): StoreHandle {
   let loaded: Promise<unknown> | undefined;
+  const keptOf = () => keptLists(bridge, path);
   const call = async (command: string, args: Record<string, unknown> = {}): Promise<unknown> => {
     if (!loaded) {
       loaded = bridge().invoke('plugin:store|load', { path });
@@ -41,21 +154,77 @@ export function openStore(path: string, bridge: () => BridgePort = getBridge): S
   return {
     path,
     async get<T>(key: string) {
-      const answer = (await call('get', { key })) as GetAnswer | null;
-      if (!answer || answer.exists !== true) return undefined;
+      const kept = keptOf();
+      const mine = kept.get(key);
+      const tracked = kept.has(key);
+      const answer = (await call('get', tracked ? { key, revisions: true, known: mine?.revision ?? null } : { key })) as GetAnswer | null;
+      if (!answer || answer.exists !== true) {
+        kept.delete(key);
+        return undefined;
+      }
+      if (answer.unchanged === true && mine && answer.revision === mine.revision) return copyJson(mine.value) as T;
+      const list = listIn(answer.value);
+      if (list && list.length >= keptListLength) {
+        // Kept from the next read on, once the store has told its revision.
+        if (typeof answer.revision === 'number') kept.set(key, { revision: answer.revision, value: copyJson(answer.value) });
+        else kept.set(key, undefined);
+      } else {
+        kept.delete(key);
+      }
       return answer.value as T;
     },
     set: async (key, value) => {
-      await call('set', { key, value });
+      const kept = keptOf();
+      if (!kept.has(key)) {
+        await call('set', { key, value });
+        return;
+      }
+      const mine = kept.get(key);
+      kept.delete(key);
+      const before = mine && listIn(mine.value);
+      const after = listIn(value);
+      const sameShape = Array.isArray(value) === Array.isArray(mine?.value);
+      const parts = before && after && sameShape ? spliceParts(before, after) : undefined;
+      let answer: unknown;
+      if (mine && before && after && parts) {
+        answer = await call('set', { key, base: mine.revision, parts, revisions: true }).catch(() => undefined);
+      }
+      if (answer === undefined) answer = await call('set', { key, value, revisions: true });
+      const revision = (answer as { revision?: unknown } | null)?.revision;
+      if (typeof revision === 'number' && after && after.length >= keptListLength) {
+        kept.set(key, { revision, value: copyJson(value) });
+      }
     },
-    delete: async (key) => (await call('delete', { key })) === true,
+    delete: async (key) => {
+      keptOf().delete(key);
+      return (await call('delete', { key })) === true;
+    },
     save: async () => {
       await call('save');
     },
     reload: async () => {
       await call('reload');
+      keptOf().clear();
     },
   };
+}
+
+// Per way of reaching the bridge (the page's one bridge for every handle opened by name) and per
+// file: the large lists this page keeps (undefined: tracked, not yet kept).
+const keptByBridge = new WeakMap<() => BridgePort, Map<string, Map<string, Kept | undefined>>>();
+
+function keptLists(bridge: () => BridgePort, path: string): Map<string, Kept | undefined> {
+  let files = keptByBridge.get(bridge);
+  if (!files) {
+    files = new Map();
+    keptByBridge.set(bridge, files);
+  }
+  let kept = files.get(path);
+  if (!kept) {
+    kept = new Map();
+    files.set(path, kept);
+  }
+  return kept;
 }
 
 /** The one settings file; every user setting lives here as {value: X}. */

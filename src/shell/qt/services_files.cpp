@@ -26,6 +26,13 @@ std::filesystem::path localDataFolder(const std::string& identifier) {
   return userFolder(QStandardPaths::GenericDataLocation, identifier);
 }
 
+// A revision number the page sent back; anything else reads as none.
+std::optional<uint64_t> revisionArg(const Invocation& call, const char* key) {
+  auto it = call.args.find(key);
+  if (it == call.args.end() || !it->is_number_unsigned()) return std::nullopt;
+  return it->get<uint64_t>();
+}
+
 }  // namespace
 
 QWebEngineProfile* createEngineProfile(const std::string& identifier, QObject* parent) {
@@ -84,18 +91,36 @@ void installStoreService(QtApp& app) {
   add("load", [done](auto& s, auto& path, auto&) { return done(s.load(path)); });
   add("get_store",
       [](auto& s, auto& path, auto&) -> Result<json> { return s.loaded(path) ? json(path) : json(nullptr); });
+  // With "revisions": the answer carries the value's revision, and a caller whose copy ("known")
+  // is current gets {"unchanged": true} in place of the value.
   add("get", [](auto& s, auto& path, auto& call) -> Result<json> {
     auto key = textArg(call, "key");
     if (!key) return Error{key.error()};
-    auto value = s.get(path, *key);
-    if (!value) return Error{value.error()};
-    return json{{"exists", value->has_value()}, {"value", value->value_or(json(nullptr))}};
+    if (!flagArg(call, "revisions")) {
+      auto value = s.get(path, *key);
+      if (!value) return Error{value.error()};
+      return json{{"exists", value->has_value()}, {"value", value->value_or(json(nullptr))}};
+    }
+    auto r = s.getRevised(path, *key, revisionArg(call, "known"));
+    if (!r) return Error{r.error()};
+    if (r->revision == 0) return json{{"exists", false}, {"value", nullptr}, {"revision", 0}};
+    if (!r->value) return json{{"exists", true}, {"unchanged", true}, {"revision", r->revision}};
+    return json{{"exists", true}, {"value", std::move(*r->value)}, {"revision", r->revision}};
   });
-  add("set", [done](auto& s, auto& path, auto& call) -> Result<json> {
+  // With "base" and "parts" in place of "value": a list put together from the stored one (see
+  // StoreService::splice). With "revisions" the answer is {"revision"}.
+  add("set", [](auto& s, auto& path, auto& call) -> Result<json> {
     auto key = textArg(call, "key");
     if (!key) return Error{key.error()};
-    auto it = call.args.find("value");
-    return done(s.set(path, *key, it == call.args.end() ? json(nullptr) : *it));
+    Result<uint64_t> revision = uint64_t(0);
+    if (auto base = revisionArg(call, "base"); base && call.args.contains("parts")) {
+      revision = s.splice(path, *key, *base, call.args["parts"]);
+    } else {
+      auto it = call.args.find("value");
+      revision = s.setRevised(path, *key, it == call.args.end() ? json(nullptr) : *it);
+    }
+    if (!revision) return Error{revision.error()};
+    return flagArg(call, "revisions") ? json{{"revision", *revision}} : json(nullptr);
   });
   add("delete", [](auto& s, auto& path, auto& call) -> Result<json> {
     auto key = textArg(call, "key");
@@ -126,8 +151,13 @@ void installStoreService(QtApp& app) {
   add("clear", [done](auto& s, auto& path, auto&) { return done(s.clear(path)); });
   add("reset",
       [done](auto& s, auto& path, auto&) { return done(s.clear(path)); });  // no defaults are registered
-  add("save", [done](auto& s, auto& path, auto&) { return done(s.save(path)); });
   add("reload", [done](auto& s, auto& path, auto&) { return done(s.reload(path)); });
+  // The file is written on the store's writer thread; the page hears back once it is in place.
+  app.addService("plugin:store|save", [store](QtApp&, Invocation call) {
+    auto path = textArg(call, "path");
+    if (!path) return answer(call, Status(Error{path.error()}));
+    store->saveAsync(*path, [call](Status written) { answer(call, nullAnswer(written)); });
+  });
 }
 
 void installFileService(QtApp& app) {

@@ -95,6 +95,15 @@ export function createStandInHub(options: StandInOptions = {}) {
     return s;
   }
 
+  // Revisions of the store's values: a key that was never set here gets one on first use.
+  const revisions = new Map<string, number>();
+  let nextRevision = 1;
+  function revisionOf(path: unknown, key: string): number {
+    const k = `${String(path)}\n${key}`;
+    if (!revisions.has(k)) revisions.set(k, nextRevision++);
+    return revisions.get(k) as number;
+  }
+
   function windowOf(label: string): StandInWindowState {
     const w = windows.find((x) => x.label === label);
     if (!w) throw `window ${label} not found`;
@@ -106,12 +115,42 @@ export function createStandInHub(options: StandInOptions = {}) {
     'plugin:store|get': (a) => {
       const s = state(a.path);
       const key = String(a.key);
-      return s.has(key) ? { exists: true, value: s.get(key) } : { exists: false, value: null };
+      if (a.revisions !== true) return s.has(key) ? { exists: true, value: s.get(key) } : { exists: false, value: null };
+      // As the shell's store: the value's revision, and no value for a copy that is current.
+      if (!s.has(key)) return { exists: false, value: null, revision: 0 };
+      const revision = revisionOf(a.path, key);
+      return a.known === revision ? { exists: true, unchanged: true, revision } : { exists: true, value: s.get(key), revision };
     },
-    'plugin:store|set': (a) => void state(a.path).set(String(a.key), a.value),
-    'plugin:store|delete': (a) => state(a.path).delete(String(a.key)),
+    'plugin:store|set': (a) => {
+      const s = state(a.path);
+      const key = String(a.key);
+      let value = a.value;
+      if (typeof a.base === 'number' && a.parts !== undefined) {
+        const old = s.get(key);
+        const wrapped = !Array.isArray(old);
+        const list = wrapped ? (old as { value?: unknown } | undefined)?.value : old;
+        if (!s.has(key) || revisionOf(a.path, key) !== a.base || !Array.isArray(list)) throw 'the stored value has changed';
+        const next: unknown[] = [];
+        for (const part of a.parts as Array<{ items?: unknown[]; from?: number; to?: number }>) {
+          if (part.items) next.push(...part.items);
+          else next.push(...list.slice(part.from, part.to));
+        }
+        value = wrapped ? { value: next } : next;
+      }
+      s.set(key, value);
+      const revision = nextRevision++;
+      revisions.set(`${String(a.path)}\n${key}`, revision);
+      return a.revisions === true ? { revision } : undefined;
+    },
+    'plugin:store|delete': (a) => {
+      revisions.delete(`${String(a.path)}\n${String(a.key)}`);
+      return state(a.path).delete(String(a.key));
+    },
     'plugin:store|save': (a) => void disk.set(String(a.path), Object.fromEntries(state(a.path))),
-    'plugin:store|reload': (a) => void stores.set(String(a.path), new Map(Object.entries(clone(disk.get(String(a.path)) ?? {})))),
+    'plugin:store|reload': (a) => {
+      for (const k of [...revisions.keys()]) if (k.startsWith(`${String(a.path)}\n`)) revisions.delete(k);
+      stores.set(String(a.path), new Map(Object.entries(clone(disk.get(String(a.path)) ?? {}))));
+    },
     'plugin:fs|read_file': (a) => {
       const data = files.get(safePath(a.path));
       if (!data) throw `No such file: ${String(a.path)}`;
