@@ -6,6 +6,7 @@
 // sees the same machine load; the empty history of the same run is the floor that the others are
 // compared with.
 import { covered, pageClockOffset, xtestKey } from './dictation_common.mjs';
+import { spawn } from 'node:child_process';
 import fs from 'node:fs';
 import {
   TextWindow,
@@ -23,9 +24,43 @@ import {
 
 const SIZES = (process.env.SV_BENCH_SIZES ?? '0,1000,10000,100000').split(',').map(Number);
 const ROUNDS = Number(process.env.SV_BENCH_ROUNDS ?? 3);
-const DICTATIONS = Number(process.env.SV_BENCH_DICTATIONS ?? 3);
+const DICTATIONS = Number(process.env.SV_BENCH_DICTATIONS ?? 4);
 const CHANGES = Number(process.env.SV_BENCH_CHANGES ?? 15);
 const FIXED_WAITS_MS = 200 + 300;
+// With SV_BENCH_PROFILE set to a folder: the dictations of each size are also profiled, the
+// program's threads with perf (self time per thread and function) and the overlay page with the
+// engine's sampling profiler (self time per function); the top entries are printed.
+const PROFILE = process.env.SV_BENCH_PROFILE;
+const profiles = [];
+
+function startPerf(pid, n) {
+  if (!PROFILE) return null;
+  fs.mkdirSync(PROFILE, { recursive: true });
+  const out = `${PROFILE}/perf-${n}.data`;
+  const child = spawn('perf', ['record', '-q', '-F', '1999', '-p', String(pid), '-o', out], { stdio: 'ignore' });
+  return { out, stop: () => new Promise((resolve) => { child.once('exit', resolve); child.kill('SIGINT'); }) };
+}
+
+async function perfTop(out, limit = 14) {
+  const report = await new Promise((resolve) => {
+    const child = spawn('perf', ['report', '-i', out, '--stdio', '--no-children', '--sort', 'tid,dso,symbol', '--percent-limit', '1.5'], { stdio: ['ignore', 'pipe', 'ignore'] });
+    let text = '';
+    child.stdout.on('data', (d) => (text += d));
+    child.on('exit', () => resolve(text));
+  });
+  return report.split('\n').filter((l) => /^\s+\d/.test(l)).slice(0, limit).map((l) => l.trim().replace(/\s+/g, ' '));
+}
+
+function pageTop(profile, limit = 12) {
+  const self = new Map();
+  const interval = (profile.endTime - profile.startTime) / Math.max(1, profile.samples.length) / 1000;
+  for (const node of profile.nodes) {
+    const f = node.callFrame;
+    const name = `${f.functionName || '(anonymous)'} ${f.url.split('/').pop()}:${f.lineNumber + 1}`;
+    self.set(name, (self.get(name) ?? 0) + (node.hitCount ?? 0) * interval);
+  }
+  return [...self].filter(([name]) => !name.startsWith('(idle)') && !name.startsWith('(program)')).sort((a, b) => b[1] - a[1]).slice(0, limit).map(([name, ms]) => `${ms.toFixed(1)} ms ${name}`);
+}
 
 // Entries shaped like real ones (about 280 bytes each, as the history page stores them).
 function historyOf(n) {
@@ -75,7 +110,7 @@ const STORE_CALLER = `new Promise((resolve) => {
   t.onmessage = (m) => { mine(m); if (own) own(m); };
 })`;
 
-const results = new Map(SIZES.map((n) => [n, { start: [], call: [], text: [], dictMain: [], change: [], changeMain: [], fileBytes: 0 }]));
+const results = new Map(SIZES.map((n) => [n, { start: [], first: [], call: [], text: [], dictMain: [], change: [], changeMain: [], fileBytes: 0 }]));
 
 const mock = await startMock();
 await storeKey('groq', 'mock-key');
@@ -97,7 +132,15 @@ async function measure(n) {
     const main = pages.main;
     await sleep(1500);
     const offset = await pageClockOffset(main);
+    let perf = null;
     for (let i = 0; i < DICTATIONS; i++) {
+      if (i === 1 && PROFILE && !profiles.some((p) => p.n === n)) {
+        // From the second dictation on: the steady state.
+        perf = startPerf(program.pid, n);
+        await main.client.send('Profiler.enable');
+        await main.client.send('Profiler.setSamplingInterval', { interval: 200 });
+        await main.client.send('Profiler.start');
+      }
       const expected = `Size ${n} run ${i + 1}.`;
       await mock.reset();
       await mock.script([chatAnswer(expected)]);
@@ -125,10 +168,21 @@ async function measure(n) {
         return { call: call ? call.at : null, fetches: e.fetches.filter((f) => f.ended >= ${mark}) };
       })()`);
       const services = covered(run.fetches, released, run.call);
-      r.call.push(run.call - released - FIXED_WAITS_MS - services);
-      if (seen) r.text.push(seen.at - releasedWall - FIXED_WAITS_MS - services);
-      r.dictMain.push(cpuAfter - cpuBefore);
+      const toCall = run.call - released - FIXED_WAITS_MS - services;
+      // The first dictation after start reads the history whole once (the page keeps it from then
+      // on); it is reported on its own line.
+      if (i === 0) r.first.push(toCall);
+      else {
+        r.call.push(toCall);
+        if (seen) r.text.push(seen.at - releasedWall - FIXED_WAITS_MS - services);
+      }
+      if (i > 0) r.dictMain.push(cpuAfter - cpuBefore);
       await sleep(600);
+    }
+    if (perf) {
+      const { profile } = await main.client.send('Profiler.stop');
+      await perf.stop();
+      profiles.push({ n, page: pageTop(profile), native: await perfTop(perf.out) });
     }
     // Single setting changes from the answer page: set one small key, then save, as the settings
     // page does for a switch.
@@ -174,9 +228,10 @@ const median = (v) => {
 const fmt = (x) => (Number.isFinite(x) ? x.toFixed(1) : '-');
 const floor = results.get(SIZES[0]);
 const rows = [
-  ['key release -> type_text call (less 500 ms waits, mock time)', 'call'],
+  ['key release -> type_text call (less 500 ms waits, mock time), 2nd and later dictations', 'call'],
   ['key release -> text in the test window (same)', 'text'],
-  ['main-thread CPU per dictation', 'dictMain'],
+  ['key release -> type_text call, first dictation after start', 'first'],
+  ['main-thread CPU per dictation (key release -> text), 2nd and later', 'dictMain'],
   ['setting change: set + save, round trip', 'change'],
   ['setting change: main-thread CPU', 'changeMain'],
   ['launch -> three pages loaded', 'start'],
@@ -190,6 +245,12 @@ for (const [label, field] of rows) {
     return n === SIZES[0] ? `${n}: ${fmt(m)}` : `${n}: ${fmt(m)} (+${fmt(m - base)}, x${fmt(m / base)})`;
   });
   console.log(`${label}\n    ${cells.join(' | ')}`);
+}
+for (const p of profiles) {
+  console.log(`profile with ${p.n} entries, ${DICTATIONS - 1} dictations: overlay page, self time`);
+  for (const line of p.page) console.log(`    ${line}`);
+  console.log('  program threads (perf, self share of samples: tid, library, function)');
+  for (const line of p.native) console.log(`    ${line}`);
 }
 for (const n of SIZES) if (results.get(n).lost) console.log(`${n} entries: ${results.get(n).lost} dictations whose text never arrived (left out above)`);
 console.log(`settings.json after the run: ${SIZES.map((n) => `${n}: ${(results.get(n).fileBytes / 1024).toFixed(0)} KiB`).join(' | ')}`);

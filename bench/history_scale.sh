@@ -7,7 +7,9 @@
 #   bench/history_scale.sh [PROGRAM]      (default: build-test/sottovox, a -DSOTTOVOX_TEST_BUILD=ON build)
 #
 # SV_BENCH_SIZES, SV_BENCH_ROUNDS, SV_BENCH_DICTATIONS and SV_BENCH_CHANGES change the sizes and
-# the counts. The build's test_window tool is taken from PROGRAM's build folder.
+# the counts; SV_BENCH_PROFILE=FOLDER also profiles the dictations (perf for the program's threads,
+# the engine's sampler for the overlay page) and prints the top functions. The build's test_window
+# tool is taken from PROGRAM's build folder.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 PROGRAM=$(realpath "${1:-build-test/sottovox}")

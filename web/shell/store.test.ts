@@ -105,7 +105,13 @@ describe('large lists kept by the page', () => {
     for (let i = 0; i < 3; i++) {
       const read = await readSetting<typeof list>(store, 'dictation-history');
       expect(read).toEqual(list);
-      read![0].text = 'changed by a caller'; // a reader's copy is its own
+      // A reader's list is its own; an element of a kept list cannot be changed behind the store.
+      read!.unshift({ timestamp: 0, text: 'only in this reader' });
+      if (i > 0) {
+        expect(() => {
+          read![1].text = 'changed by a reader';
+        }).toThrow(TypeError);
+      }
     }
     const gets = hub.calls.filter((c) => c.name === 'plugin:store|get').map((c) => c.args);
     expect(gets).toEqual([

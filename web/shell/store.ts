@@ -75,13 +75,36 @@ export function sameJson(a: unknown, b: unknown): boolean {
 }
 
 /** A copy of a JSON value, so that no caller can change the page's kept copy. */
-function copyJson<T>(v: T): T {
+export function copyJson<T>(v: T): T {
   if (v === null || typeof v !== 'object') return v;
   if (Array.isArray(v)) return v.map(copyJson) as T;
   if (!isPlainObject(v)) return JSON.parse(JSON.stringify(v)) as T;
   const out: Record<string, unknown> = {};
   for (const k of Object.keys(v)) out[k] = copyJson(v[k]);
   return out as T;
+}
+
+/** Freezes a JSON value all the way down; kept list elements are handed out frozen, not copied. */
+function freezeJson<T>(v: T): T {
+  if (v !== null && typeof v === 'object' && !Object.isFrozen(v)) {
+    for (const k of Object.keys(v)) freezeJson((v as Record<string, unknown>)[k]);
+    Object.freeze(v);
+  }
+  return v;
+}
+
+/**
+ * The kept form of a list value: a private list (or {value: list}) whose elements are frozen.
+ * Readers get a new list of the same elements, so they may change the list but not an element;
+ * an element handed out and written back unchanged is known by its identity.
+ */
+function keptForm(value: unknown, list: unknown[]): unknown {
+  const elements = list.map(freezeJson);
+  return Array.isArray(value) ? elements : { value: elements };
+}
+
+function handedOut(kept: unknown): unknown {
+  return Array.isArray(kept) ? kept.slice() : { value: (listIn(kept) as unknown[]).slice() };
 }
 
 export type SplicePart = { items: unknown[] } | { from: number; to: number };
@@ -112,7 +135,7 @@ export function spliceParts(kept: readonly unknown[], next: readonly unknown[]):
     let at = -1;
     // The same place, or a few further on (elements taken out of the list).
     for (let d = 0; d <= 4 && j + d < kept.length; d++) {
-      if (sameJson(x, kept[j + d])) {
+      if (x === kept[j + d] || sameJson(x, kept[j + d])) {
         at = j + d;
         break;
       }
@@ -128,7 +151,8 @@ export function spliceParts(kept: readonly unknown[], next: readonly unknown[]):
     }
     items.push(x);
     // An element changed in place: the next one lines up with the kept one after it.
-    if (j < kept.length && i + 1 < next.length && sameJson(next[i + 1], kept[j + 1])) j++;
+    const following = next[i + 1];
+    if (j < kept.length && i + 1 < next.length && (following === kept[j + 1] || sameJson(following, kept[j + 1]))) j++;
   }
   return reused > 0 ? parts : undefined;
 }
@@ -162,15 +186,19 @@ export function openStore(path: string, bridge: () => BridgePort = getBridge): S
         kept.delete(key);
         return undefined;
       }
-      if (answer.unchanged === true && mine && answer.revision === mine.revision) return copyJson(mine.value) as T;
+      if (answer.unchanged === true && mine && answer.revision === mine.revision) return handedOut(mine.value) as T;
       const list = listIn(answer.value);
       if (list && list.length >= keptListLength) {
         // Kept from the next read on, once the store has told its revision.
-        if (typeof answer.revision === 'number') kept.set(key, { revision: answer.revision, value: copyJson(answer.value) });
-        else kept.set(key, undefined);
-      } else {
-        kept.delete(key);
+        if (typeof answer.revision !== 'number') {
+          kept.set(key, undefined);
+          return answer.value as T;
+        }
+        const form = keptForm(answer.value, list);
+        kept.set(key, { revision: answer.revision, value: form });
+        return handedOut(form) as T;
       }
+      kept.delete(key);
       return answer.value as T;
     },
     set: async (key, value) => {
@@ -186,13 +214,25 @@ export function openStore(path: string, bridge: () => BridgePort = getBridge): S
       const sameShape = Array.isArray(value) === Array.isArray(mine?.value);
       const parts = before && after && sameShape ? spliceParts(before, after) : undefined;
       let answer: unknown;
+      let copy: (() => unknown) | undefined;
       if (mine && before && after && parts) {
         answer = await call('set', { key, base: mine.revision, parts, revisions: true }).catch(() => undefined);
+        // The new copy reuses the kept elements that the runs name (they are the same JSON).
+        copy = () => {
+          const list = parts.flatMap((p) => ('items' in p ? copyJson(p.items) : before.slice(p.from, p.to)));
+          return keptForm(value, list);
+        };
       }
-      if (answer === undefined) answer = await call('set', { key, value, revisions: true });
+      if (answer === undefined) {
+        answer = await call('set', { key, value, revisions: true });
+        copy = () => {
+          const mineNow = copyJson(value);
+          return keptForm(mineNow, listIn(mineNow) as unknown[]);
+        };
+      }
       const revision = (answer as { revision?: unknown } | null)?.revision;
-      if (typeof revision === 'number' && after && after.length >= keptListLength) {
-        kept.set(key, { revision, value: copyJson(value) });
+      if (typeof revision === 'number' && after && after.length >= keptListLength && copy) {
+        kept.set(key, { revision, value: copy() });
       }
     },
     delete: async (key) => {

@@ -43,6 +43,11 @@ class QtApp : public App {
   void setWindowEventHandler(WindowEventHandler h) { windowEvents_ = std::move(h); }
   void setCommandHandler(CommandHandler h) { commands_ = std::move(h); }
   void addService(const std::string& name, ServiceHandler handler) { services_[name] = std::move(handler); }
+  // Run on the main thread when the process ends (endProcess), before it goes.
+  void addExitHook(std::function<void()> hook) { exitHooks_.push_back(std::move(hook)); }
+  void runExitHooks() {
+    for (auto& hook : exitHooks_) hook();
+  }
 
   // Entry points of the bridge and the views, on the main thread.
   void route(ShellView& view, int callId, std::string name, std::string argsJson);
@@ -75,6 +80,7 @@ class QtApp : public App {
   WindowEventHandler windowEvents_;
   CommandHandler commands_;
   std::map<std::string, ServiceHandler> services_;
+  std::vector<std::function<void()>> exitHooks_;
   QWebEngineProfile* profile_ = nullptr;
   PageSchemeHandler* scheme_ = nullptr;
   // Created once before the start-up hook and never changed: read from any thread.

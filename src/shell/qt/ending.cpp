@@ -67,6 +67,7 @@ void endProcess(QtApp& app, int code) {
   // A second launch from now on starts a new instance instead of handing over to this one.
   for (SingleInstance* guard : qApp->findChildren<SingleInstance*>(Qt::FindDirectChildrenOnly)) delete guard;
   handOverClipboard(app);
+  app.runExitHooks();  // saves the pages asked for land first
   std::fflush(nullptr);
   std::_Exit(code);
 }

@@ -79,6 +79,9 @@ void installStoreService(QtApp& app) {
   auto store = std::make_shared<services::StoreService>(
       userFolder(QStandardPaths::GenericConfigLocation, app.context().identifier));
 
+  // A save the page asked for lands before the program ends, unless the disk hangs.
+  app.addExitHook([store] { store->flush(std::chrono::seconds(5)); });
+
   using Op = std::function<Result<json>(services::StoreService&, const std::string& path, const Invocation&)>;
   auto add = [&app, store](const char* command, Op op) {
     app.addService(std::string("plugin:store|") + command, [store, op](QtApp&, Invocation call) {

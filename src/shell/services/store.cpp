@@ -472,6 +472,11 @@ void StoreService::saveAsync(std::string_view name, Done done) {
   turn_.notify_all();
 }
 
+void StoreService::flush(std::chrono::milliseconds limit) {
+  std::unique_lock lock(writeMutex_);
+  turn_.wait_for(lock, limit, [&] { return nowWriting_ == nextTicket_; });
+}
+
 void StoreService::writerLoop() {
   std::unique_lock lock(writeMutex_);
   for (;;) {

@@ -5,6 +5,7 @@
 // once (a list of shared, never-changed values) and writes it off the caller's thread, so a large
 // file costs the main thread nothing; each value's text is made once and reused by later saves.
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -63,6 +64,8 @@ class StoreService {
   void saveAsync(std::string_view name, Done done);
   // Replaces the shared state with what the file holds now.
   Status reload(std::string_view name);
+  // Waits until every save asked for so far is written (or failed), at most `limit`.
+  void flush(std::chrono::milliseconds limit);
 
   // Every value carries a revision that changes whenever the key is set, deleted or reloaded, so
   // that a page can keep a copy of a large value and ask only whether it is still current.

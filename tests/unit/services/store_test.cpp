@@ -329,5 +329,24 @@ TEST_F(StoreTest, WindowsSettingAndSavingAtOnceLeaveTheLastStateOnDisk) {
   for (int w = 0; w < kWindows; ++w) EXPECT_EQ(onDisk["window-" + std::to_string(w)]["value"], kChanges - 1);
 }
 
+TEST_F(StoreTest, FlushWaitsForTheSavesAskedForSoFar) {
+  StoreService store = makeStore();
+  std::promise<void> release;
+  std::shared_future<void> released = release.get_future().share();
+  store.setBeforeReplace([&] { released.wait(); });
+  ASSERT_TRUE(store.set("settings.json", "k", json{{"value", 1}}));
+  std::atomic<bool> answered{false};
+  store.saveAsync("settings.json", [&](Status) { answered = true; });
+  store.flush(std::chrono::milliseconds(50));  // gives up at its limit while the write is held
+  EXPECT_FALSE(fs::exists(temp / "settings.json"));
+  std::thread later([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    release.set_value();
+  });
+  store.flush(std::chrono::seconds(10));
+  EXPECT_EQ(json::parse(readAll(temp / "settings.json")), (json{{"k", {{"value", 1}}}}));
+  later.join();
+}
+
 }  // namespace
 }  // namespace sv::services
