@@ -422,7 +422,7 @@ Status StoreService::clear(std::string_view name) {
   return withState(name, [](State& s) { s.clear(); });
 }
 
-Result<std::shared_ptr<StoreService::Pending>> StoreService::snapshot(std::string_view name) {
+Result<std::shared_ptr<StoreService::Pending>> StoreService::snapshot(std::string_view name, Done* queued) {
   std::lock_guard lock(mutex_);
   auto s = state(name);
   if (!s) return Error{s.error()};
@@ -433,6 +433,12 @@ Result<std::shared_ptr<StoreService::Pending>> StoreService::snapshot(std::strin
   pending->state = **s;  // shared values: a later change stores new ones and leaves these alone
   std::lock_guard writeLock(writeMutex_);
   pending->ticket = nextTicket_++;
+  // Queued with its ticket in one step, so the writer never waits for a turn that sits behind it.
+  if (queued != nullptr) {
+    queue_.emplace_back(pending, std::move(*queued));
+    if (!writer_.joinable()) writer_ = std::thread([this] { writerLoop(); });
+    turn_.notify_all();
+  }
   return pending;
 }
 
@@ -461,15 +467,8 @@ Status StoreService::save(std::string_view name) {
 }
 
 void StoreService::saveAsync(std::string_view name, Done done) {
-  auto pending = snapshot(name);
-  if (!pending) {
-    done(Error{pending.error()});
-    return;
-  }
-  std::lock_guard lock(writeMutex_);
-  queue_.emplace_back(std::move(*pending), std::move(done));
-  if (!writer_.joinable()) writer_ = std::thread([this] { writerLoop(); });
-  turn_.notify_all();
+  auto pending = snapshot(name, &done);
+  if (!pending) done(Error{pending.error()});
 }
 
 void StoreService::flush(std::chrono::milliseconds limit) {

@@ -102,8 +102,9 @@ class StoreService {
   Result<State*> state(std::string_view name);
   State toState(json object);
   std::shared_ptr<const Stored> stored(json value);
-  // Takes the state's snapshot and its turn among the saves, under the lock.
-  Result<std::shared_ptr<Pending>> snapshot(std::string_view name);
+  // Takes the state's snapshot and its turn among the saves, under the lock; with `queued`, also
+  // hands it to the writer thread with that callback.
+  Result<std::shared_ptr<Pending>> snapshot(std::string_view name, Done* queued = nullptr);
   Status write(Pending& pending);
   void writerLoop();
 
