@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "hotkeys/shortcuts.h"
-#include "test_app.h"
+#include "tests/common/recording_app.h"
 
 namespace sv::hotkeys {
 namespace {

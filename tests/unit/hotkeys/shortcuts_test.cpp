@@ -5,7 +5,7 @@
 #include <atomic>
 #include <thread>
 
-#include "test_app.h"
+#include "tests/common/recording_app.h"
 #include "tests/common/lock_probe.h"
 
 namespace sv::hotkeys {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "../hotkeys/test_app.h"
+#include "tests/common/recording_app.h"
 #include "overlay/overlay.h"
 
 namespace sv::overlay {

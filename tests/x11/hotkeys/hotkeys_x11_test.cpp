@@ -7,7 +7,7 @@
 #include <array>
 #include <cstdio>
 
-#include "../../unit/hotkeys/test_app.h"
+#include "tests/common/recording_app.h"
 #include "hotkeys/shortcuts.h"
 #include "main_loop.h"
 #include "platform/x11/factories_hotkeys.h"

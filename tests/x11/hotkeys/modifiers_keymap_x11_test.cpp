@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "../../unit/hotkeys/test_app.h"
+#include "tests/common/recording_app.h"
 #include "hotkeys/shortcuts.h"
 #include "platform/x11/factories_hotkeys.h"
 

@@ -9,7 +9,7 @@
 #include <functional>
 #include <thread>
 
-#include "../../unit/hotkeys/test_app.h"
+#include "tests/common/recording_app.h"
 #include "overlay/overlay.h"
 #include "platform/x11/factories_hotkeys.h"
 #include "platform/x11/x11_base.h"
