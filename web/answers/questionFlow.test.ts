@@ -7,7 +7,6 @@ import { memoryStore } from '../shell/testing/memoryStore';
 import type { AnswerRecord } from './answerRecords';
 import {
   answerTimeLimitMs,
-  createOverlayQuestionFlow,
   createQuestionFlow,
   type HistorySaveResult,
   type QuestionFlowPorts,
@@ -429,29 +428,5 @@ describe('the open panel', () => {
     const t = await openWith('ready');
     await t.flow.handlePanelBackgroundClick({ target: { panel: true }, currentTarget: {} });
     expect(t.flow.isPanelOpen()).toBe(true);
-  });
-});
-
-describe('createOverlayQuestionFlow', () => {
-  it('works on the overlay dictation’s services and fits its answers port', async () => {
-    const t = setup();
-    const calls: string[] = [];
-    let busy = true;
-    const overlay: OverlayServices = {
-      store: t.store,
-      view: undefined as never,
-      isBusy: () => busy,
-      setBusy: (b) => void (busy = b),
-      setStatus: (text) => void calls.push(`status ${text}`),
-      flashStatus: () => undefined,
-      saveHistoryEntry: async () => 'saved',
-      removeRecordingFile: async () => undefined,
-      showWindow: async () => void calls.push('overlay show'),
-      hideWindow: async () => void calls.push('overlay hide'),
-    };
-    const port: AnswersPort = createOverlayQuestionFlow(overlay, () => null, t.ports);
-    await port.askQuestion(t.store, 'q?', null, 'raw', settings({ answerDisplay: 'window' }));
-    expect(calls).toEqual(['status Thinking about your question...', 'overlay hide', 'status Ready...']);
-    expect(busy).toBe(false);
   });
 });

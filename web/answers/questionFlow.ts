@@ -368,40 +368,6 @@ export function pageQuestionServices(): QuestionServicePorts {
   };
 }
 
-/** What the question flow takes from the overlay page's dictation. */
-export interface OverlayQuestionServices {
-  readonly store: StoreHandle;
-  isBusy(): boolean;
-  setBusy(busy: boolean): void;
-  setStatus(text: string): void;
-  flashStatus(text: string, ms: number): void;
-  saveHistoryEntry(store: StoreHandle, entry: { text: string; rawText: string; audioFilename: string }): Promise<HistorySaveResult>;
-  showWindow(): Promise<void>;
-  hideWindow(): Promise<void>;
-}
-
-/**
- * The question flow on the overlay page's services: the dictation's `answers` option is
- * `(overlay) => createOverlayQuestionFlow(overlay, measureRecordingBox)`.
- */
-export function createOverlayQuestionFlow(
-  overlay: OverlayQuestionServices,
-  measureRecordingBox: () => PanelSize | null,
-  services: QuestionServicePorts = pageQuestionServices(),
-): QuestionFlow {
-  return createQuestionFlow({
-    ...services,
-    store: overlay.store,
-    window: { show: () => overlay.showWindow(), hide: () => overlay.hideWindow() },
-    setStatus: (text) => overlay.setStatus(text),
-    isBusy: () => overlay.isBusy(),
-    clearBusy: () => overlay.setBusy(false),
-    flashStatus: (text, ms) => overlay.flashStatus(text, ms),
-    saveHistoryEntry: (store, entry) => overlay.saveHistoryEntry(store, entry),
-    measureRecordingBox,
-  });
-}
-
 /** The panel state, copied mark and start size, drawn again on every change. */
 export function useAnswerPanelView(flow: QuestionFlow): AnswerPanelView {
   return useSyncExternalStore(flow.subscribe, flow.getView);
