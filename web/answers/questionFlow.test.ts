@@ -1,7 +1,5 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import type { AnswerRequest, WebAnswer } from '../ai/webAnswers';
-import type { OverlayServices } from '../overlay/dictation';
-import type { AnswersPort } from '../overlay/dictationPorts';
 import type { StoreHandle } from '../shell/store';
 import { memoryStore } from '../shell/testing/memoryStore';
 import type { AnswerRecord } from './answerRecords';
