@@ -43,7 +43,7 @@ function startPerf(pid, n) {
 
 async function perfTop(out, limit = 14) {
   const report = await new Promise((resolve) => {
-    const child = spawn('perf', ['report', '-i', out, '--stdio', '--no-children', '--sort', 'tid,dso,symbol', '--percent-limit', '1.5'], { stdio: ['ignore', 'pipe', 'ignore'] });
+    const child = spawn('perf', ['report', '-i', out, '--stdio', '--no-children', '--sort', 'pid,dso,symbol', '--percent-limit', '0.3'], { stdio: ['ignore', 'pipe', 'ignore'] });
     let text = '';
     child.stdout.on('data', (d) => (text += d));
     child.on('exit', () => resolve(text));
