@@ -5,6 +5,7 @@ import { readFileSync, readdirSync, mkdirSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
 import { CdpClient, listTargets } from '../tests/integration/lib/cdp.mjs';
 import { freePort } from '../tests/integration/lib/program.mjs';
+import { processTree, treeCpuTicks } from './process_tree.mjs';
 
 const PROGRAM = process.env.SOTTOVOX_BIN;
 const FLOOR = process.env.SV_FLOOR_BIN;
@@ -16,33 +17,8 @@ const SESSION = process.env.SV_SESSION_DIR;
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 const hz = Number(execFileSync('getconf', ['CLK_TCK'], { encoding: 'utf8' }));
 
-/** The process and every process below it. */
-function tree(pid) {
-  const children = new Map();
-  for (const entry of readdirSync('/proc')) {
-    if (!/^\d+$/.test(entry)) continue;
-    try {
-      const stat = readFileSync(`/proc/${entry}/stat`, 'utf8');
-      const parent = Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]);
-      if (!children.has(parent)) children.set(parent, []);
-      children.get(parent).push(Number(entry));
-    } catch {}
-  }
-  const all = [pid];
-  for (let i = 0; i < all.length; i++) all.push(...(children.get(all[i]) ?? []));
-  return all;
-}
-
-function cpuTicks(pid) {
-  let total = 0;
-  for (const p of tree(pid)) {
-    try {
-      const fields = readFileSync(`/proc/${p}/stat`, 'utf8').split(') ')[1].split(' ');
-      total += Number(fields[11]) + Number(fields[12]);
-    } catch {}
-  }
-  return total;
-}
+const tree = processTree;
+const cpuTicks = treeCpuTicks;
 
 const DETAIL = process.env.SV_BENCH_DETAIL === '1';
 

@@ -2,41 +2,15 @@
 // adds up the CPU time of the program's process tree over a few seconds per state.
 //   node bench/settings_idle_cpu.mjs PORT PID
 import { execFileSync, spawn } from 'node:child_process';
-import { readFileSync, readdirSync } from 'node:fs';
 import { CdpClient, listTargets } from '../tests/integration/lib/cdp.mjs';
+import { treeCpuTicks } from './process_tree.mjs';
 
 const [port, rootPid] = process.argv.slice(2);
 const SECONDS = Number(process.env.SV_BENCH_SECONDS ?? 10);
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
-/** The process and every process below it. */
-function tree(pid) {
-  const children = new Map();
-  for (const entry of readdirSync('/proc')) {
-    if (!/^\d+$/.test(entry)) continue;
-    try {
-      const stat = readFileSync(`/proc/${entry}/stat`, 'utf8');
-      const parent = Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]);
-      if (!children.has(parent)) children.set(parent, []);
-      children.get(parent).push(Number(entry));
-    } catch {}
-  }
-  const all = [Number(pid)];
-  for (let i = 0; i < all.length; i++) all.push(...(children.get(all[i]) ?? []));
-  return all;
-}
-
 /** User and system CPU ticks of the whole tree. */
-function ticks() {
-  let total = 0;
-  for (const p of tree(rootPid)) {
-    try {
-      const fields = readFileSync(`/proc/${p}/stat`, 'utf8').split(') ')[1].split(' ');
-      total += Number(fields[11]) + Number(fields[12]);
-    } catch {}
-  }
-  return total;
-}
+const ticks = () => treeCpuTicks(rootPid);
 
 const hz = Number(execFileSync('getconf', ['CLK_TCK'], { encoding: 'utf8' }));
 async function cpuMs() {
