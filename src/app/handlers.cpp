@@ -22,8 +22,10 @@ void handle_window_event(shell::App& app, shell::Window& window, shell::WindowEv
       }
       break;
     case shell::WindowEvent::Kind::ScaleFactorChanged:
-      if (label == "main")
-        overlay::reapply_overlay_placement(window, event.newInnerSize.width, event.newInnerSize.height);
+      if (label == "main") {
+        if (auto memory = app.state<overlay::PlacementMemory>())
+          overlay::reapply_overlay_placement(*memory, window, event.newInnerSize.width, event.newInnerSize.height);
+      }
       break;
     case shell::WindowEvent::Kind::Other:
       break;

@@ -12,6 +12,7 @@
 #include "app/setup.h"
 #include "config/context.h"
 #include "hotkeys/shortcuts.h"
+#include "overlay/overlay.h"
 
 namespace sv::app {
 
@@ -33,6 +34,7 @@ StartupFailure startApplication(Startup startup, const StartupDeps& deps) {
   }
 
   builder->manage(std::make_shared<hotkeys::ShortcutMapping>());
+  builder->manage(std::make_shared<overlay::PlacementMemory>());
   builder->installSingleInstance(handle_second_instance);
   builder->installStore();
   builder->installHotkeys(hotkeys::handle_shortcut_event);

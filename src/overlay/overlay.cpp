@@ -7,8 +7,6 @@
 
 namespace sv::overlay {
 
-PlacementMemory LAST_PLACEMENT;
-
 void PlacementMemory::replace(OverlayPlacement placement) {
   std::lock_guard lock(mutex_);
   placement_ = std::move(placement);
@@ -86,6 +84,8 @@ Result<std::string> position_overlay(shell::App& app, const std::string& mode, s
                                      std::optional<int32_t> y) {
   shell::Window* main = app.window(kMainLabel);
   if (main == nullptr) return error(kWindowMissing);
+  auto memory = app.state<PlacementMemory>();
+  if (!memory) return error("PlacementMemory is not managed as shared state");
 
   auto size = main->outerSize();
   if (!size) return error(size.error());
@@ -132,7 +132,7 @@ Result<std::string> position_overlay(shell::App& app, const std::string& mode, s
   }
 
   auto [px, py] = compute_overlay_position(placement, w, h);
-  LAST_PLACEMENT.replace(placement);
+  memory->replace(placement);
 
   if (Status moved = main->setPosition({px, py}); !moved) return error(moved.error());
 
@@ -171,7 +171,7 @@ Status collapse_overlay(shell::App& app) {
 Status begin_overlay_placement(shell::App& app) {
   if (app.window(kMainLabel) == nullptr) return error(kWindowMissing);
   // A change of scale while the user drags must not pull the window back.
-  LAST_PLACEMENT.clear();
+  if (auto memory = app.state<PlacementMemory>()) memory->clear();
   return expand_overlay(app);
 }
 
@@ -186,8 +186,9 @@ Result<std::pair<int32_t, int32_t>> end_overlay_placement(shell::App& app, std::
   return std::pair<int32_t, int32_t>{position->x, position->y};
 }
 
-void reapply_overlay_placement(shell::Window& main, uint32_t innerWidth, uint32_t innerHeight) {
-  std::optional<OverlayPlacement> placement = LAST_PLACEMENT.get();
+void reapply_overlay_placement(const PlacementMemory& memory, shell::Window& main, uint32_t innerWidth,
+                               uint32_t innerHeight) {
+  std::optional<OverlayPlacement> placement = memory.get();
   if (!placement) return;
   auto [x, y] = compute_overlay_position(*placement, innerWidth, innerHeight);
   (void)main.setPosition({x, y});

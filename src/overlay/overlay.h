@@ -29,8 +29,8 @@ struct OverlayPlacement {
   friend bool operator==(const OverlayPlacement&, const OverlayPlacement&) = default;
 };
 
-// Process-wide; the lock is held only to replace, empty or read the record, never across a
-// window or platform call.
+// Shared state of the application (managed like the shortcut mapping); the lock is held only to
+// replace, empty or read the record, never across a window or platform call.
 class PlacementMemory {
  public:
   void replace(OverlayPlacement placement);
@@ -41,8 +41,6 @@ class PlacementMemory {
   mutable std::mutex mutex_;
   std::optional<OverlayPlacement> placement_;
 };
-
-extern PlacementMemory LAST_PLACEMENT;
 
 // The top-left corner of the overlay for a placement and an overlay size (pure).
 std::pair<int32_t, int32_t> compute_overlay_position(const OverlayPlacement& placement, int64_t width,
@@ -55,6 +53,7 @@ Status collapse_overlay(shell::App& app);
 Status begin_overlay_placement(shell::App& app);
 Result<std::pair<int32_t, int32_t>> end_overlay_placement(shell::App& app, std::optional<bool> keepVisible);
 // After a change of scale: recompute the remembered placement for the new inner size.
-void reapply_overlay_placement(shell::Window& main, uint32_t innerWidth, uint32_t innerHeight);
+void reapply_overlay_placement(const PlacementMemory& memory, shell::Window& main, uint32_t innerWidth,
+                               uint32_t innerHeight);
 
 }  // namespace sv::overlay

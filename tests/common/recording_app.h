@@ -14,6 +14,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "overlay/overlay.h"
 #include "platform/accelerator.h"
 #include "shell/shell.h"
 
@@ -106,7 +107,9 @@ class RecordingApp : public shell::App {
  public:
   std::map<std::string, std::unique_ptr<RecordingWindow>> windows;
   platform::Platform platformParts;
-  std::map<std::type_index, std::shared_ptr<void>> states;
+  // Shared state; the overlay's placement memory is managed as the program's start-up does.
+  std::map<std::type_index, std::shared_ptr<void>> states{
+      {std::type_index(typeid(overlay::PlacementMemory)), std::make_shared<overlay::PlacementMemory>()}};
   bool emitFails = false;
 
   RecordingWindow& addWindow(const std::string& label) {

@@ -26,6 +26,7 @@ TEST_F(Win32Monitors, WorkAreaOfTheMonitor) {
 }
 
 TEST_F(Win32Monitors, OverlayIsPlacedInTheWorkArea) {
+  app.manage(std::make_shared<overlay::PlacementMemory>());  // as the program's start-up does
   app.addWindow("main");  // 440 x 560
   TextWindow w;
   ASSERT_TRUE(inFront(w));

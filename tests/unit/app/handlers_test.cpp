@@ -13,7 +13,8 @@ using fake::SentEvent;
 
 class Handlers : public ::testing::Test {
  protected:
-  Handlers() : app(FakeApp::withStandardWindows()) {}
+  // The placement memory is managed as the program's start-up does.
+  Handlers() : app(FakeApp::withStandardWindows()) { app->manage(std::make_shared<overlay::PlacementMemory>()); }
 
   // A close request on the window; answers whether the close was cancelled.
   bool requestClose(const char* label) {
@@ -69,25 +70,22 @@ TEST_F(Handlers, ClosingMainHidesItSoTheOverlayPageStaysLoaded) {
 
 TEST_F(Handlers, ScaleChangeOnMainRecomputesTheRememberedPlacementForTheNewInnerSize) {
   const overlay::OverlayPlacement placement{"bottom", {0, 0, 1920, 1040}};
-  struct Forget {
-    ~Forget() { overlay::LAST_PLACEMENT.clear(); }
-  } forget;
   shell::WindowEvent event;
   event.kind = shell::WindowEvent::Kind::ScaleFactorChanged;
   event.scaleFactor = 1.5;
   event.newInnerSize = {660, 840};
 
   // Nothing remembered yet (as after start-up): nothing moves.
-  overlay::LAST_PLACEMENT.clear();
+  app->state<overlay::PlacementMemory>()->clear();
   handle_window_event(*app, app->win("main"), event);
   EXPECT_TRUE(app->win("main").calls.empty());
 
-  overlay::LAST_PLACEMENT.replace(placement);
+  app->state<overlay::PlacementMemory>()->replace(placement);
   handle_window_event(*app, app->win("main"), event);
   auto [x, y] = overlay::compute_overlay_position(placement, 660, 840);
   EXPECT_EQ(app->win("main").calls,
             (std::vector<std::string>{"setPosition:" + std::to_string(x) + "," + std::to_string(y)}));
-  EXPECT_EQ(overlay::LAST_PLACEMENT.get(), placement);
+  EXPECT_EQ(app->state<overlay::PlacementMemory>()->get(), placement);
 }
 
 TEST_F(Handlers, ScaleChangesOfOtherWindowsAndOtherEventsAreIgnored) {

@@ -11,6 +11,7 @@
 #include "app/handlers.h"
 #include "config/context.h"
 #include "hotkeys/shortcuts.h"
+#include "overlay/overlay.h"
 #include "shell/fake/fake_shell_app.h"
 #include "shell/fake/fake_shell_builder.h"
 #include "temp_tree.h"
@@ -74,13 +75,16 @@ TEST_F(Startup, AssemblesTheShellInOrderAndBuildsTheContextOnItsOwnThread) {
   fake::FakeBuilder* builder = start();
   ASSERT_NE(builder, nullptr);
   EXPECT_EQ(builder->calls,
-            (std::vector<std::string>{"manage", "installSingleInstance", "installStore", "installHotkeys",
+            (std::vector<std::string>{"manage", "manage", "installSingleInstance", "installStore", "installHotkeys",
                                       "installClipboard", "installFiles", "installUpdater", "installProcess",
                                       "installOpener", "onWindowEvent", "setup", "invokeHandler", "run"}));
   EXPECT_EQ(builder->openerLinkHandling, true);
   auto mapping = builder->managedState<hotkeys::ShortcutMapping>();
   ASSERT_TRUE(mapping);
   EXPECT_EQ(mapping->size(), 0u);
+  auto placement = builder->managedState<overlay::PlacementMemory>();
+  ASSERT_TRUE(placement);
+  EXPECT_FALSE(placement->get());  // nothing remembered before the overlay is first placed
   // The program's own handlers, not wrappers that could drop an argument.
   using SecondInstanceFn = void (*)(shell::App&, std::vector<std::string>, std::string);
   using ShortcutFn = void (*)(shell::App&, const platform::Hotkey&, platform::ShortcutState);

@@ -36,7 +36,7 @@ void PrintTo(const PlacementCase& c, std::ostream* os) { *os << c.name; }
 class PlacementFixture : public ::testing::Test {
  protected:
   void SetUp() override {
-    LAST_PLACEMENT.clear();
+    app.state<PlacementMemory>()->clear();
     monitors.monitors = {kPrimary, kLeft, kNarrow};
     app.platformParts.monitors = &monitors;
     app.platformParts.windows = &windows;
@@ -62,8 +62,8 @@ TEST_P(Placement, MovesMainAndAnswersTheSide) {
   ASSERT_TRUE(side.ok()) << side.error();
   EXPECT_EQ(*side, c.side);
   EXPECT_EQ(main.opsStartingWith("move"), c.moves);
-  ASSERT_TRUE(LAST_PLACEMENT.get());
-  EXPECT_EQ(LAST_PLACEMENT.get()->mode, c.storedMode);
+  ASSERT_TRUE(app.state<PlacementMemory>()->get());
+  EXPECT_EQ(app.state<PlacementMemory>()->get()->mode, c.storedMode);
   EXPECT_TRUE(main.opsStartingWith("show").empty()) << "placing must not show the window";
 }
 
@@ -144,7 +144,7 @@ TEST_F(PlacementFailures, NoMainWindow) {
   auto r = position_overlay(app, "bottom", {}, {});
   ASSERT_FALSE(r.ok());
   EXPECT_EQ(r.error(), "Overlay window not found");
-  EXPECT_FALSE(LAST_PLACEMENT.get());
+  EXPECT_FALSE(app.state<PlacementMemory>()->get());
 }
 
 TEST_F(PlacementFailures, FirstSizeReadFailsWithItsText) {
@@ -153,7 +153,7 @@ TEST_F(PlacementFailures, FirstSizeReadFailsWithItsText) {
   auto r = position_overlay(app, "bottom", {}, {});
   ASSERT_FALSE(r.ok());
   EXPECT_EQ(r.error(), "size unreadable");
-  EXPECT_FALSE(LAST_PLACEMENT.get());
+  EXPECT_FALSE(app.state<PlacementMemory>()->get());
   EXPECT_TRUE(main.opsStartingWith("move").empty());
 }
 
@@ -163,7 +163,7 @@ TEST_F(PlacementFailures, NoMonitorFound) {
   auto r = position_overlay(app, "bottom", {}, {});
   ASSERT_FALSE(r.ok());
   EXPECT_EQ(r.error(), "No monitor found");
-  EXPECT_FALSE(LAST_PLACEMENT.get());
+  EXPECT_FALSE(app.state<PlacementMemory>()->get());
 }
 
 TEST_F(PlacementFailures, WindowInFrontOnNoMonitorFallsBackToThePrimary) {
@@ -179,8 +179,8 @@ TEST_F(PlacementFailures, FailedMoveFailsButThePlacementStaysStored) {
   auto r = position_overlay(app, "top", {}, {});
   ASSERT_FALSE(r.ok());
   EXPECT_EQ(r.error(), "move failed");
-  ASSERT_TRUE(LAST_PLACEMENT.get());
-  EXPECT_EQ(LAST_PLACEMENT.get()->mode, "top");
+  ASSERT_TRUE(app.state<PlacementMemory>()->get());
+  EXPECT_EQ(app.state<PlacementMemory>()->get()->mode, "top");
 }
 
 TEST_F(PlacementFailures, SecondSizeReadFailureMeansNoSecondMove) {
@@ -210,13 +210,13 @@ TEST_F(PlacementFailures, FreeRecordsThePointAndTheMonitorUnderIt) {
   // The probe is the overlay's centre at that point.
   EXPECT_EQ(monitors.calls.back(), "fromPoint(-780,330)");
   OverlayPlacement expected{"free", {-1920, 0, 0, 1040}, false, {}, true, -1000, 50};
-  EXPECT_EQ(LAST_PLACEMENT.get(), expected);
+  EXPECT_EQ(app.state<PlacementMemory>()->get(), expected);
 }
 
 // Whether another thread can take the placement's lock now; a held lock shows as a wait that
 // does not end.
-bool placementLockFree() {
-  return svtest::lockFreeOnAnotherThread([] { (void)LAST_PLACEMENT.get(); });
+bool placementLockFree(const PlacementMemory& memory) {
+  return svtest::lockFreeOnAnotherThread([&memory] { (void)memory.get(); });
 }
 
 TEST_F(PlacementFailures, NoWindowOrMonitorCallRunsUnderThePlacementLock) {
@@ -224,11 +224,11 @@ TEST_F(PlacementFailures, NoWindowOrMonitorCallRunsUnderThePlacementLock) {
   main.sizes = {{440, 560}, {550, 700}};
   std::vector<std::string> underLock;
   main.onOp = [&](const std::string& op) {
-    if (!placementLockFree()) underLock.push_back(op);
+    if (!placementLockFree(*app.state<PlacementMemory>())) underLock.push_back(op);
   };
   monitors.onCall = main.onOp;
   ASSERT_TRUE(position_overlay(app, "free", 10, 10).ok());
-  reapply_overlay_placement(main, 100, 100);
+  reapply_overlay_placement(*app.state<PlacementMemory>(), main, 100, 100);
   ASSERT_TRUE(begin_overlay_placement(app).ok());
   EXPECT_TRUE(underLock.empty()) << underLock.front();
   EXPECT_GE(main.ops.size(), 8u);
@@ -241,20 +241,20 @@ TEST_F(Reapply, RecomputesTheStoredPlacementForTheNewSize) {
   ASSERT_TRUE(position_overlay(app, "right", {}, {}).ok());
   main.ops.clear();
   const size_t monitorCalls = monitors.calls.size();
-  reapply_overlay_placement(main, 880, 1120);
+  reapply_overlay_placement(*app.state<PlacementMemory>(), main, 880, 1120);
   EXPECT_EQ(main.ops, std::vector<std::string>{"move(1032,0)"});
-  EXPECT_EQ(LAST_PLACEMENT.get()->mode, "right");
+  EXPECT_EQ(app.state<PlacementMemory>()->get()->mode, "right");
   EXPECT_EQ(monitors.calls.size(), monitorCalls) << "no monitor is read again";
 }
 
 TEST_F(Reapply, MovesNothingBeforeAnyPlacementOrAfterPlacementBegins) {
   auto& main = app.addWindow("main");
-  reapply_overlay_placement(main, 880, 1120);
+  reapply_overlay_placement(*app.state<PlacementMemory>(), main, 880, 1120);
   EXPECT_TRUE(main.ops.empty());
   ASSERT_TRUE(position_overlay(app, "bottom", {}, {}).ok());
   ASSERT_TRUE(begin_overlay_placement(app).ok());
   main.ops.clear();
-  reapply_overlay_placement(main, 880, 1120);
+  reapply_overlay_placement(*app.state<PlacementMemory>(), main, 880, 1120);
   EXPECT_TRUE(main.ops.empty());
 }
 
@@ -262,7 +262,7 @@ TEST_F(Reapply, DropsAFailedMove) {
   auto& main = app.addWindow("main");
   ASSERT_TRUE(position_overlay(app, "bottom", {}, {}).ok());
   main.failing = {"move"};
-  reapply_overlay_placement(main, 100, 100);
+  reapply_overlay_placement(*app.state<PlacementMemory>(), main, 100, 100);
   EXPECT_EQ(main.opsStartingWith("move").size(), 2u);
 }
 

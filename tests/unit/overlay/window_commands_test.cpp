@@ -76,14 +76,14 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(WindowCommandsMissing, EveryCommandFailsAndBeginKeepsThePlacement) {
-  LAST_PLACEMENT.replace(OverlayPlacement{"top", {0, 0, 10, 10}, false, {}, false, 0, 0});
   RecordingApp app;
+  app.state<PlacementMemory>()->replace(OverlayPlacement{"top", {0, 0, 10, 10}, false, {}, false, 0, 0});
   for (auto* run : {expand, collapse, begin, endHide}) {
     Status s = run(app);
     ASSERT_FALSE(s.ok());
     EXPECT_EQ(s.error(), "Overlay window not found");
   }
-  EXPECT_TRUE(LAST_PLACEMENT.get());
+  EXPECT_TRUE(app.state<PlacementMemory>()->get());
 }
 
 TEST(WindowCommandsResults, EndAnswersThePositionReadFirst) {
@@ -101,11 +101,11 @@ TEST(WindowCommandsResults, EndAnswersThePositionReadFirst) {
 TEST(WindowCommandsResults, BeginForgetsThePlacementAndExpandKeepsIt) {
   RecordingApp app;
   app.addWindow("main");
-  LAST_PLACEMENT.replace(OverlayPlacement{"top", {0, 0, 10, 10}, false, {}, false, 0, 0});
+  app.state<PlacementMemory>()->replace(OverlayPlacement{"top", {0, 0, 10, 10}, false, {}, false, 0, 0});
   ASSERT_TRUE(expand_overlay(app).ok());
-  EXPECT_TRUE(LAST_PLACEMENT.get());
+  EXPECT_TRUE(app.state<PlacementMemory>()->get());
   ASSERT_TRUE(begin_overlay_placement(app).ok());
-  EXPECT_FALSE(LAST_PLACEMENT.get());
+  EXPECT_FALSE(app.state<PlacementMemory>()->get());
 }
 
 }  // namespace

@@ -156,11 +156,11 @@ TEST_F(X11MonitorsTest, TwoMonitorsEachWithItsOwnWorkAreaAndTheOverlayPlacedOnTh
   // A free point whose centre lies on the right monitor takes that monitor's work area.
   ASSERT_EQ(*overlay::position_overlay(app, "free", 1400, 400), "bottom");
   EXPECT_EQ(main.position, (shell::PhysicalPosition{1400, 400}));
-  EXPECT_EQ(overlay::LAST_PLACEMENT.get()->workArea, (overlay::EdgeRect{960, rightWork.y, 1920, screenH - 40}));
+  EXPECT_EQ(app.state<overlay::PlacementMemory>()->get()->workArea, (overlay::EdgeRect{960, rightWork.y, 1920, screenH - 40}));
   // Its centre below the screen: no monitor there, so it is placed as "bottom" in front.
   ASSERT_EQ(*overlay::position_overlay(app, "free", 1400, 900), "bottom");
   EXPECT_EQ(main.position, (shell::PhysicalPosition{260, screenH - 560}));
-  EXPECT_EQ(overlay::LAST_PLACEMENT.get()->mode, "bottom");
+  EXPECT_EQ(app.state<overlay::PlacementMemory>()->get()->mode, "bottom");
 }
 
 }  // namespace
