@@ -2,32 +2,56 @@
 
 namespace sv::utf8 {
 
-std::optional<char32_t> decode(std::string_view s, std::size_t& i) {
+namespace {
+
+// The length of the sequence a byte starts: 1 to 4, or 0 for a continuation byte or one that
+// starts nothing.
+std::size_t announced(unsigned char b0) {
+  if (b0 < 0x80) return 1;
+  if ((b0 & 0xE0) == 0xC0) return 2;
+  if ((b0 & 0xF0) == 0xE0) return 3;
+  if ((b0 & 0xF8) == 0xF0) return 4;
+  return 0;
+}
+
+bool continuation(unsigned char b) { return (b & 0xC0) == 0x80; }
+
+}  // namespace
+
+std::optional<char32_t> decodeLoose(std::string_view s, std::size_t& i) {
   const auto b0 = static_cast<unsigned char>(s[i]);
-  std::size_t len = 0;
-  char32_t cp = 0;
-  char32_t min = 0;
-  if (b0 < 0x80) {
+  const std::size_t len = announced(b0);
+  if (len == 0 || i + len > s.size()) return std::nullopt;
+  if (len == 1) {
     ++i;
     return b0;
-  } else if ((b0 & 0xE0) == 0xC0) {
-    len = 2, cp = b0 & 0x1F, min = 0x80;
-  } else if ((b0 & 0xF0) == 0xE0) {
-    len = 3, cp = b0 & 0x0F, min = 0x800;
-  } else if ((b0 & 0xF8) == 0xF0) {
-    len = 4, cp = b0 & 0x07, min = 0x10000;
-  } else {
-    return std::nullopt;
   }
-  if (i + len > s.size()) return std::nullopt;
+  char32_t cp = b0 & (0x7F >> len);
   for (std::size_t k = 1; k < len; ++k) {
     const auto b = static_cast<unsigned char>(s[i + k]);
-    if ((b & 0xC0) != 0x80) return std::nullopt;
+    if (!continuation(b)) return std::nullopt;
     cp = (cp << 6) | (b & 0x3F);
   }
-  if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return std::nullopt;
   i += len;
   return cp;
+}
+
+std::optional<char32_t> decode(std::string_view s, std::size_t& i) {
+  std::size_t next = i;
+  const auto cp = decodeLoose(s, next);
+  if (!cp) return std::nullopt;
+  // The smallest value each length may carry; below it the form is overlong.
+  static constexpr char32_t kMin[] = {0, 0, 0x80, 0x800, 0x10000};
+  if (*cp < kMin[next - i] || *cp > 0x10FFFF || (*cp >= 0xD800 && *cp <= 0xDFFF)) return std::nullopt;
+  i = next;
+  return cp;
+}
+
+void skipBroken(std::string_view s, std::size_t& i) {
+  const std::size_t len = announced(static_cast<unsigned char>(s[i]));
+  const std::size_t end = i + (len == 0 ? 1 : len);
+  ++i;
+  while (i < end && i < s.size() && continuation(static_cast<unsigned char>(s[i]))) ++i;
 }
 
 void append(std::string& out, char32_t cp) {

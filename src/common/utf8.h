@@ -15,6 +15,15 @@ inline constexpr char32_t kReplacement = 0xFFFD;
 // The code point at `i`, and `i` moved past it; none for a broken sequence (`i` stays).
 std::optional<char32_t> decode(std::string_view text, std::size_t& i);
 
+// As decode, but what a well-formed sequence spells by its bits alone: overlong forms,
+// surrogates and values up to U+1FFFFF come through. None (`i` stays) when the byte at `i` leads
+// nothing, a continuation byte is wrong, or the sequence is cut short.
+std::optional<char32_t> decodeLoose(std::string_view text, std::size_t& i);
+
+// Moves `i` past a broken sequence: its first byte and the continuation bytes that follow it, as
+// many as that byte announces. For a caller that replaces a broken sequence with one character.
+void skipBroken(std::string_view text, std::size_t& i);
+
 // Appends the encoding of a code point (not a surrogate, at most U+10FFFF).
 void append(std::string& out, char32_t cp);
 

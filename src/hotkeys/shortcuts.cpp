@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "common/utf8.h"
 #include "platform/desktop.h"
 
 namespace sv::hotkeys {
@@ -10,27 +11,19 @@ namespace {
 
 const FeatureId kPushToTalk = "ptt";
 
-// Length of the Unicode white-space character (White_Space property) that starts at `at` in
-// UTF-8 text, or 0 when there is none: a text of no-break or ideographic spaces is as empty as
-// one of plain blanks.
-size_t whiteSpaceAt(std::string_view text, size_t at) {
-  auto byte = [&](size_t i) { return at + i < text.size() ? static_cast<unsigned char>(text[at + i]) : 0u; };
-  const unsigned b0 = byte(0), b1 = byte(1), b2 = byte(2);
-  if (b0 == ' ' || (b0 >= '\t' && b0 <= '\r')) return 1;
-  if (b0 == 0xC2 && (b1 == 0x85 || b1 == 0xA0)) return 2;                     // U+0085, U+00A0
-  if (b0 == 0xE1 && b1 == 0x9A && b2 == 0x80) return 3;                      // U+1680
-  if (b0 == 0xE2 && b1 == 0x80 && (b2 <= 0x8A || b2 == 0xA8 || b2 == 0xA9 || b2 == 0xAF) && b2 >= 0x80)
-    return 3;                                                                // U+2000..200A, 2028, 2029, 202F
-  if (b0 == 0xE2 && b1 == 0x81 && b2 == 0x9F) return 3;                      // U+205F
-  if (b0 == 0xE3 && b1 == 0x80 && b2 == 0x80) return 3;                      // U+3000
-  return 0;
+// Unicode's White_Space characters: a text of no-break or ideographic spaces is as empty as one
+// of plain blanks.
+bool whiteSpace(char32_t cp) {
+  return cp == ' ' || (cp >= '\t' && cp <= '\r') || cp == 0x85 || cp == 0xA0 || cp == 0x1680 ||
+         (cp >= 0x2000 && cp <= 0x200A) || cp == 0x2028 || cp == 0x2029 || cp == 0x202F || cp == 0x205F ||
+         cp == 0x3000;
 }
 
+// Broken UTF-8 is not white space.
 bool blank(std::string_view text) {
   for (size_t at = 0; at < text.size();) {
-    const size_t n = whiteSpaceAt(text, at);
-    if (n == 0) return false;
-    at += n;
+    const auto cp = utf8::decode(text, at);
+    if (!cp || !whiteSpace(*cp)) return false;
   }
   return true;
 }

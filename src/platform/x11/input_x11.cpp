@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "common/utf8.h"
 #include "platform/x11/paste_keys_x11.h"
 #include "platform/x11/spare_keys_x11.h"
 #include "platform/x11/x11_base.h"
@@ -76,36 +77,20 @@ KeySym keysymOf(char32_t cp) {
   return static_cast<KeySym>(0x01000000 | cp);
 }
 
-// Code points of UTF-8 text; broken bytes are typed as U+FFFD.
-std::vector<char32_t> decode(const std::string& s) {
+}  // namespace
+
+std::vector<char32_t> codePointsToType(std::string_view utf8) {
   std::vector<char32_t> out;
-  for (size_t i = 0; i < s.size();) {
-    const auto c = static_cast<unsigned char>(s[i]);
-    size_t len = c < 0x80 ? 1 : (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : (c & 0xF8) == 0xF0 ? 4 : 0;
-    if (len == 0 || i + len > s.size()) {
-      out.push_back(0xFFFD);
+  for (size_t i = 0; i < utf8.size();) {
+    if (const auto cp = utf8::decodeLoose(utf8, i)) {
+      out.push_back(*cp);
+    } else {
+      out.push_back(utf8::kReplacement);
       ++i;
-      continue;
     }
-    char32_t cp = len == 1 ? c : c & (0x7F >> len);
-    bool ok = true;
-    for (size_t k = 1; k < len; ++k) {
-      const auto b = static_cast<unsigned char>(s[i + k]);
-      if ((b & 0xC0) != 0x80) ok = false;
-      cp = (cp << 6) | (b & 0x3F);
-    }
-    if (!ok) {
-      out.push_back(0xFFFD);
-      ++i;
-      continue;
-    }
-    out.push_back(cp);
-    i += len;
   }
   return out;
 }
-
-}  // namespace
 
 struct X11InputSimulator::Impl {
   std::unique_ptr<Display> display;
@@ -294,7 +279,7 @@ X11InputSimulator::~X11InputSimulator() {
 sv::Status X11InputSimulator::typeText(const std::string& utf8) {
   if (sv::Status s = impl_->awaitOthersModifiersUp(); !s) return s;
   const LocksCleared locks(impl_->dpy);
-  const std::vector<char32_t> text = decode(utf8);
+  const std::vector<char32_t> text = codePointsToType(utf8);
   // Where each symbol occurs, so that a spare key is taken from the symbol needed again last.
   std::map<KeySym, std::vector<size_t>> positions;
   for (size_t i = 0; i < text.size(); ++i) positions[keysymOf(text[i])].push_back(i);

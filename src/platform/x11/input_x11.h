@@ -10,6 +10,8 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "common/result.h"
 #include "platform/insertion.h"
@@ -34,5 +36,10 @@ class X11InputSimulator : public platform::InputSimulator {
   explicit X11InputSimulator(std::unique_ptr<Impl> impl);
   std::unique_ptr<Impl> impl_;
 };
+
+// The characters typeText types for UTF-8 text. Lenient, since the text is typed whatever it
+// holds: a well-formed sequence gives what it spells even when that is overlong, a surrogate or
+// past U+10FFFF; each byte that starts no complete sequence gives U+FFFD.
+std::vector<char32_t> codePointsToType(std::string_view utf8);
 
 }  // namespace sv::x11

@@ -7,7 +7,7 @@
 namespace sv::x11 {
 
 std::string latin1ToUtf8(std::string_view latin1);
-// Characters beyond ISO 8859-1 become '?'; broken UTF-8 bytes too.
+// Characters beyond ISO 8859-1 become '?'; so does each broken UTF-8 sequence.
 std::string utf8ToLatin1(std::string_view utf8);
 
 }  // namespace sv::x11

@@ -93,6 +93,16 @@ TEST_F(Shortcuts, TextWithAnythingBesidesWhiteSpaceGoesToTheParser) {
   }
 }
 
+TEST_F(Shortcuts, BrokenUtf8AroundWhiteSpaceIsNotWhiteSpace) {
+  // Bytes that only look like a white-space character: cut short, overlong, or with a stray
+  // continuation byte after a real one.
+  for (const char* text : {"\xC2", "\xE3\x80", "\xC0\xA0", "\xE0\x80\xA0", "\xC2\xA0\xA0", " \x80", "\xE2\x80"}) {
+    auto result = update_feature_shortcut(app, *mapping, "toggle_bullets", text);
+    ASSERT_FALSE(result.ok()) << text;
+    EXPECT_EQ(result.error().rfind("Invalid shortcut: ", 0), 0u) << result.error();
+  }
+}
+
 TEST_F(Shortcuts, ToggleLiveIsNeverRegisteredAndLosesAnEarlierEntry) {
   mapping->insert(hotkeyOf("Alt+KeyL"), "toggle_live");
   ASSERT_TRUE(update_feature_shortcut(app, *mapping, "toggle_live", "Alt+KeyL").ok());
