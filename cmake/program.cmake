@@ -67,7 +67,7 @@ file(GLOB SV_SHELL_QT_SOURCES CONFIGURE_DEPENDS
   ${CMAKE_SOURCE_DIR}/src/shell/qt/*.cpp ${CMAKE_SOURCE_DIR}/src/shell/qt/*.h)
 add_library(sv_shell_qt STATIC ${SV_SHELL_QT_SOURCES})
 set_target_properties(sv_shell_qt PROPERTIES AUTOMOC ON)
-target_link_libraries(sv_shell_qt PUBLIC sv_core sv_services
+target_link_libraries(sv_shell_qt PUBLIC sv_core sv_services sv_x11
   Qt6::Widgets Qt6::WebEngineWidgets Qt6::WebChannel Qt6::Network Qt6::Quick PkgConfig::BROTLI PkgConfig::X11)
 
 # ---- The program --------------------------------------------------------------------------

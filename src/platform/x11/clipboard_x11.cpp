@@ -126,17 +126,9 @@ struct X11Clipboard::Impl {
     [[maybe_unused]] ssize_t n = write(wake[1], &byte, 1);
   }
 
-  Time serverTime() {
-    const Atom atom = ownerDisplay->atom("_SOTTOVOX_TIME");
-    XChangeProperty(od, ownerWin, atom, XA_STRING, 8, PropModeAppend, nullptr, 0);
-    XEvent ev{};
-    XWindowEvent(od, ownerWin, PropertyChangeMask, &ev);
-    return ev.xproperty.time;
-  }
-
   // Runs on the serving thread.
   bool execute(const Command& command) {
-    const Time now = serverTime();
+    const Time now = serverTime(od, ownerWin);
     ErrorTrap trap(od);
     if (command.own) {
       XSetSelectionOwner(od, clipboard, ownerWin, now);

@@ -92,7 +92,7 @@ std::optional<WindowClass> focusedWindowClass(::Display* dpy) {
   int format = 0;
   unsigned long count = 0, after = 0;
   unsigned char* data = nullptr;
-  const Atom active = XInternAtom(dpy, "_NET_ACTIVE_WINDOW", False);
+  const Atom active = XInternAtom(dpy, kNetActiveWindow, False);
   XGetWindowProperty(dpy, DefaultRootWindow(dpy), active, 0, 1, False, XA_WINDOW, &type, &format, &count, &after,
                      &data);
   ::Window window = None;

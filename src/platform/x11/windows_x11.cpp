@@ -24,9 +24,6 @@ namespace {
 
 constexpr long kNormalState = 1;  // ICCCM WM_STATE values
 constexpr long kIconicState = 3;
-// EWMH source indication of a request from a pager or taskbar, which window managers honour
-// without focus-stealing checks.
-constexpr long kSourcePager = 2;
 
 ::Window toWindow(WindowHandle h) {
   // X11 ids are 29-bit; anything else names no window (and must not wrap onto one).
@@ -160,8 +157,8 @@ bool X11DesktopWindows::wmSupports(const char* atomName) {
 
 std::optional<WindowHandle> X11DesktopWindows::foreground() {
   std::lock_guard lock(mutex_);
-  if (wmSupports("_NET_ACTIVE_WINDOW")) {
-    std::vector<::Window> active = windowList(display_->root(), "_NET_ACTIVE_WINDOW");
+  if (wmSupports(kNetActiveWindow)) {
+    std::vector<::Window> active = windowList(display_->root(), kNetActiveWindow);
     if (active.empty() || active[0] == 0) return std::nullopt;
     // The hint can outlive its window when nothing else took the focus.
     ErrorTrap trap(dpy_);
@@ -380,30 +377,14 @@ void X11DesktopWindows::raise(WindowHandle handle) {
   trap.finish();
 }
 
-Time X11DesktopWindows::serverTime() {
-  // A property change reports the server's time in its event.
-  const Atom atom = display_->atom("_SOTTOVOX_TIME");
-  XChangeProperty(dpy_, timeWindow_, atom, XA_STRING, 8, PropModeAppend, nullptr, 0);
-  XEvent ev{};
-  XWindowEvent(dpy_, timeWindow_, PropertyChangeMask, &ev);
-  return ev.xproperty.time;
-}
-
 void X11DesktopWindows::activate(WindowHandle handle, std::optional<WindowHandle> current) {
   std::lock_guard lock(mutex_);
   const ::Window w = toWindow(handle);
   if (w == 0) return;
   ErrorTrap trap(dpy_);
-  if (wmSupports("_NET_ACTIVE_WINDOW")) {
-    XEvent ev{};
-    ev.xclient.type = ClientMessage;
-    ev.xclient.window = w;
-    ev.xclient.message_type = display_->atom("_NET_ACTIVE_WINDOW");
-    ev.xclient.format = 32;
-    ev.xclient.data.l[0] = kSourcePager;
-    ev.xclient.data.l[1] = static_cast<long>(serverTime());
-    ev.xclient.data.l[2] = static_cast<long>(current ? toWindow(*current) : 0);
-    XSendEvent(dpy_, display_->root(), False, SubstructureRedirectMask | SubstructureNotifyMask, &ev);
+  if (wmSupports(kNetActiveWindow)) {
+    requestActivation(dpy_, w, ActivationSource::Pager, serverTime(dpy_, timeWindow_),
+                      current ? toWindow(*current) : 0);
   } else {
     XSetInputFocus(dpy_, w, RevertToPointerRoot, CurrentTime);
   }

@@ -48,7 +48,6 @@ class X11DesktopWindows : public platform::DesktopWindows {
   std::vector<unsigned long> windowList(unsigned long w, const char* property);
   bool managed(unsigned long w);
   unsigned long clientOf(unsigned long w);
-  unsigned long serverTime();
 
   // The program asks from the main thread and from insertion workers: one at a time.
   std::mutex mutex_;

@@ -1,5 +1,6 @@
 #include "platform/x11/x11_base.h"
 
+#include <X11/Xatom.h>
 #include <X11/Xproto.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -168,6 +169,26 @@ std::string ErrorTrap::message() const {
   if (req != nullptr) out += std::string(" (") + req + ")";
   else out += " (request " + std::to_string(request_) + ")";
   return out;
+}
+
+Time serverTime(::Display* dpy, ::Window window) {
+  const Atom atom = XInternAtom(dpy, "_SOTTOVOX_TIME", False);
+  XChangeProperty(dpy, window, atom, XA_STRING, 8, PropModeAppend, nullptr, 0);
+  XEvent ev{};
+  XWindowEvent(dpy, window, PropertyChangeMask, &ev);
+  return ev.xproperty.time;
+}
+
+void requestActivation(::Display* dpy, ::Window window, ActivationSource source, Time time, ::Window current) {
+  XEvent ev{};
+  ev.xclient.type = ClientMessage;
+  ev.xclient.window = window;
+  ev.xclient.message_type = XInternAtom(dpy, kNetActiveWindow, False);
+  ev.xclient.format = 32;
+  ev.xclient.data.l[0] = static_cast<long>(source);
+  ev.xclient.data.l[1] = static_cast<long>(time);
+  ev.xclient.data.l[2] = static_cast<long>(current);
+  XSendEvent(dpy, DefaultRootWindow(dpy), False, SubstructureRedirectMask | SubstructureNotifyMask, &ev);
 }
 
 }  // namespace sv::x11

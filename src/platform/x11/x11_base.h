@@ -1,6 +1,7 @@
 #pragma once
 // Shared ground of the X11 layer: display connections that worker threads may open, a scoped
-// error trap, and the end of the process when the display goes away. Xlib's error handlers are
+// error trap, the end of the process when the display goes away, the server's time and the
+// window manager's activation request. Xlib's error handlers are
 // process-wide: ours routes each error to the innermost trap of the calling thread for that
 // display and hands every other error to the handler it replaced.
 
@@ -61,5 +62,24 @@ class ErrorTrap {
   unsigned char code_ = 0;
   unsigned char request_ = 0;
 };
+
+// The window manager's hint of the active window (EWMH): a property of the root window, and the
+// client message that asks for another one.
+inline constexpr const char* kNetActiveWindow = "_NET_ACTIVE_WINDOW";
+
+// The X server's time now. A zero-length append to a property of `window` changes nothing but
+// brings a PropertyNotify stamped with the server's time; this waits for it on `dpy`, so `window`
+// must select PropertyChangeMask there and no one else may read that connection's events.
+Time serverTime(::Display* dpy, ::Window window);
+
+// Who asks for an activation, as _NET_ACTIVE_WINDOW's source indication says: an application
+// for its own window, or a pager or taskbar acting for the user, which window managers honour
+// without focus-stealing checks.
+enum class ActivationSource : long { Application = 1, Pager = 2 };
+
+// Asks the window manager to activate `window`: the _NET_ACTIVE_WINDOW client message sent to the
+// root window, stamped `time`, naming `current` as the requester's active window (0: none).
+// Neither checks that a window manager supports the hint nor flushes the request.
+void requestActivation(::Display* dpy, ::Window window, ActivationSource source, Time time, ::Window current = 0);
 
 }  // namespace sv::x11

@@ -6,6 +6,8 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+
+#include "platform/x11/x11_base.h"
 // clang-format on
 
 #include <vector>
@@ -23,7 +25,6 @@ namespace {
 struct TimeSource {
   ::Display* dpy = nullptr;
   ::Window probe = 0;
-  Atom stamp = 0;
 };
 
 TimeSource& timeSource() {
@@ -35,20 +36,15 @@ TimeSource& timeSource() {
     attributes.event_mask = PropertyChangeMask;
     s.probe = XCreateWindow(s.dpy, DefaultRootWindow(s.dpy), -10, -10, 1, 1, 0, 0, InputOnly, CopyFromParent,
                             CWEventMask, &attributes);
-    s.stamp = XInternAtom(s.dpy, "_SOTTOVOX_TIMESTAMP", False);
     return s;
   }();
   return source;
 }
 
-// The server's time now: the time of the change notice of an empty append to our probe window.
 Time serverTime() {
   TimeSource& s = timeSource();
   if (!s.dpy) return CurrentTime;
-  XChangeProperty(s.dpy, s.probe, s.stamp, XA_STRING, 8, PropModeAppend, nullptr, 0);
-  XEvent ev{};
-  XWindowEvent(s.dpy, s.probe, PropertyChangeMask, &ev);
-  return ev.xproperty.time;
+  return sv::x11::serverTime(s.dpy, s.probe);
 }
 
 }  // namespace
@@ -56,14 +52,7 @@ Time serverTime() {
 void activate(uint64_t window) {
   ::Display* dpy = display();
   if (!dpy || window == 0) return;
-  XEvent ev{};
-  ev.xclient.type = ClientMessage;
-  ev.xclient.window = window;
-  ev.xclient.message_type = XInternAtom(dpy, "_NET_ACTIVE_WINDOW", False);
-  ev.xclient.format = 32;
-  ev.xclient.data.l[0] = 1;  // from an application
-  ev.xclient.data.l[1] = long(serverTime());
-  XSendEvent(dpy, DefaultRootWindow(dpy), False, SubstructureRedirectMask | SubstructureNotifyMask, &ev);
+  sv::x11::requestActivation(dpy, window, sv::x11::ActivationSource::Application, serverTime());
   XFlush(dpy);
 }
 
