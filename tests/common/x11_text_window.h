@@ -17,25 +17,9 @@
 #include <cstring>
 #include <string>
 
-namespace sv::testkit {
+#include "common/utf8.h"
 
-inline void appendUtf8(std::string& out, unsigned long cp) {
-  if (cp < 0x80) {
-    out += char(cp);
-  } else if (cp < 0x800) {
-    out += char(0xC0 | (cp >> 6));
-    out += char(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += char(0xE0 | (cp >> 12));
-    out += char(0x80 | ((cp >> 6) & 0x3F));
-    out += char(0x80 | (cp & 0x3F));
-  } else {
-    out += char(0xF0 | (cp >> 18));
-    out += char(0x80 | ((cp >> 12) & 0x3F));
-    out += char(0x80 | ((cp >> 6) & 0x3F));
-    out += char(0x80 | (cp & 0x3F));
-  }
-}
+namespace sv::testkit {
 
 // The text a key press types, as a text editor records it: Return as "\n", Shift+Return as
 // "\v", Tab as "\t"; empty for modifiers and keys that type nothing.
@@ -46,11 +30,11 @@ inline std::string typedText(KeySym sym, unsigned int state) {
   } else if (sym == XK_Tab || sym == XK_ISO_Left_Tab) {
     text += '\t';
   } else if ((sym >= 0x20 && sym <= 0x7E) || (sym >= 0xA0 && sym <= 0xFF)) {
-    appendUtf8(text, sym);
+    utf8::append(text, char32_t(sym));
   } else if ((sym & 0xFF000000) == 0x01000000) {
-    appendUtf8(text, sym & 0x00FFFFFF);
+    utf8::append(text, char32_t(sym & 0x00FFFFFF));
   } else if (sym == XK_EuroSign) {
-    appendUtf8(text, 0x20AC);
+    utf8::append(text, 0x20AC);
   }
   return text;
 }

@@ -39,7 +39,7 @@ set_tests_properties(integration.startup_opengl PROPERTIES
 # The end-to-end tests: a text window for the typed text, and the mock provider server on the test
 # build's fixed origin, which only one of them may hold at a time.
 add_executable(test_window ${CMAKE_CURRENT_LIST_DIR}/tools/test_window.cpp)
-target_link_libraries(test_window PRIVATE PkgConfig::XEXT)
+target_link_libraries(test_window PRIVATE sv_core PkgConfig::XEXT)
 target_include_directories(test_window PRIVATE ${CMAKE_SOURCE_DIR})
 file(GLOB SV_E2E_TESTS CONFIGURE_DEPENDS
   ${CMAKE_CURRENT_LIST_DIR}/dictation*.test.mjs ${CMAKE_CURRENT_LIST_DIR}/questions*.test.mjs
@@ -55,7 +55,7 @@ endforeach()
 
 # The insertion tests: a text window of their own that reports each key and paste it receives.
 add_executable(insert_target ${CMAKE_CURRENT_LIST_DIR}/tools/insert_target.cpp)
-target_link_libraries(insert_target PRIVATE PkgConfig::XEXT)
+target_link_libraries(insert_target PRIVATE sv_core PkgConfig::XEXT)
 target_include_directories(insert_target PRIVATE ${CMAKE_SOURCE_DIR})
 file(GLOB SV_INSERTION_TESTS CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/insertion*.test.mjs)
 foreach(test_file IN LISTS SV_INSERTION_TESTS)
