@@ -80,6 +80,33 @@ describe('shell services', () => {
     assert.deepEqual(refused, { ok: false, value: `forbidden path: ${fs.realpathSync(DATA)}/../x` });
   });
 
+  it('names the argument and the command when a service cannot read its arguments', async () => {
+    const rejected = (key, command, reason) => ({ ok: false, value: `invalid args \`${key}\` for command \`${command}\`: ${reason}` });
+    const cases = [
+      ['main', 'plugin:store|get', { path: 'integration.json' }, rejected('key', 'plugin:store|get', 'the value is missing')],
+      ['main', 'plugin:store|load', { path: null }, rejected('path', 'plugin:store|load', 'the value is missing')],
+      ['main', 'plugin:store|has', null, rejected('path', 'plugin:store|has', 'the value is missing')],
+      ['main', 'plugin:store|save', { path: 7 }, rejected('path', 'plugin:store|save', 'expected a text')],
+      ['settings', 'plugin:fs|exists', ['audio-1.webm'], rejected('path', 'plugin:fs|exists', 'the value is missing')],
+      ['answer', 'plugin:fs|write_file', { path: 'audio-2.webm' }, rejected('data', 'plugin:fs|write_file', 'the value is missing')],
+      ['answer', 'plugin:fs|write_file', { path: 'audio-2.webm', data: '*' }, rejected('data', 'plugin:fs|write_file', 'expected base64 text')],
+      ['settings', 'plugin:event|emit', { event: ['it-ping'] }, rejected('event', 'plugin:event|emit', 'expected a text')],
+      ['answer', 'plugin:window|set_skip_taskbar', {}, rejected('skip', 'plugin:window|set_skip_taskbar', 'expected a boolean')],
+      ['answer', 'plugin:window|set_skip_taskbar', { skip: 'yes' }, rejected('skip', 'plugin:window|set_skip_taskbar', 'expected a boolean')],
+    ];
+    for (const [label, command, args, expected] of cases) {
+      assert.deepEqual(await call(label, command, args), expected, `${command} ${JSON.stringify(args)}`);
+    }
+    assert.equal(fs.existsSync(path.join(DATA, 'audio-2.webm')), false);
+    // Optional switches of another type read as off: the file is written over, not added to.
+    const data = (text) => Buffer.from(text).toString('base64');
+    await call('answer', 'plugin:fs|write_file', { path: 'audio-2.webm', data: data('a') });
+    assert.equal((await call('answer', 'plugin:fs|write_file', { path: 'audio-2.webm', data: data('b'), append: 'yes' })).ok, true);
+    assert.equal(fs.readFileSync(path.join(DATA, 'audio-2.webm'), 'utf8'), 'b');
+    await call('answer', 'plugin:fs|write_file', { path: 'audio-2.webm', data: data('c'), append: true });
+    assert.equal(fs.readFileSync(path.join(DATA, 'audio-2.webm'), 'utf8'), 'bc');
+  });
+
   it('keeps the web engine\'s own files outside the data folder, where no page reaches them', async () => {
     const profile = path.join(process.env.XDG_STATE_HOME, IDENTIFIER, 'QtWebEngine', 'default');
     await waitFor('the engine\'s profile in the state folder', async () => fs.existsSync(profile) && fs.readdirSync(profile).length > 0);
