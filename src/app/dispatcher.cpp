@@ -3,140 +3,14 @@
 #include <algorithm>
 #include <array>
 #include <exception>
-#include <limits>
 #include <new>
+
+#include "shell/arguments.h"
 
 namespace sv::app {
 
+using shell::ArgumentReader;
 using shell::json;
-
-namespace {
-
-std::string describe(const json& value) {
-  switch (value.type()) {
-    case json::value_t::null:
-      return "null";
-    case json::value_t::boolean:
-      return "a boolean";
-    case json::value_t::string:
-      return "a string";
-    case json::value_t::number_integer:
-    case json::value_t::number_unsigned:
-      return "the integer " + value.dump();
-    case json::value_t::number_float:
-      return "the number " + value.dump();
-    case json::value_t::array:
-      return "an array";
-    case json::value_t::object:
-      return "an object";
-    case json::value_t::binary:
-      return "binary data";
-    default:
-      return "no value";
-  }
-}
-
-}  // namespace
-
-Error ArgumentReader::invalid(std::string_view key, const std::string& reason) const {
-  return error("invalid args `" + std::string(key) + "` for command `" + std::string(command_) +
-               "`: " + reason);
-}
-
-Result<const json*> ArgumentReader::find(std::string_view key) const {
-  if (invocation_.raw) return invalid(key, "expected a JSON object of arguments, got a raw byte payload");
-  const json& args = invocation_.args;
-  if (args.is_null()) return static_cast<const json*>(nullptr);  // no arguments at all
-  if (!args.is_object()) return invalid(key, "expected a JSON object of arguments, got " + describe(args));
-  auto it = args.find(std::string(key));
-  if (it == args.end()) return static_cast<const json*>(nullptr);
-  return &*it;
-}
-
-Result<std::string> ArgumentReader::text(std::string_view key) const {
-  auto v = find(key);
-  if (!v) return Error{v.error()};
-  if (!*v) return invalid(key, "missing required key `" + std::string(key) + "`");
-  if (!(*v)->is_string()) return invalid(key, "expected a string, got " + describe(**v));
-  return (*v)->get<std::string>();
-}
-
-Result<bool> ArgumentReader::boolean(std::string_view key) const {
-  auto v = find(key);
-  if (!v) return Error{v.error()};
-  if (!*v) return invalid(key, "missing required key `" + std::string(key) + "`");
-  if (!(*v)->is_boolean()) return invalid(key, "expected a boolean, got " + describe(**v));
-  return (*v)->get<bool>();
-}
-
-Result<std::vector<std::string>> ArgumentReader::texts(std::string_view key) const {
-  auto v = find(key);
-  if (!v) return Error{v.error()};
-  if (!*v) return invalid(key, "missing required key `" + std::string(key) + "`");
-  if (!(*v)->is_array()) return invalid(key, "expected a list of strings, got " + describe(**v));
-  std::vector<std::string> out;
-  out.reserve((*v)->size());
-  for (size_t i = 0; i < (*v)->size(); ++i) {
-    const json& element = (**v)[i];
-    if (!element.is_string())
-      return invalid(key,
-                     "expected a list of strings, element " + std::to_string(i) + " is " + describe(element));
-    out.push_back(element.get<std::string>());
-  }
-  return out;
-}
-
-Result<std::optional<std::string>> ArgumentReader::optionalText(std::string_view key) const {
-  auto v = find(key);
-  if (!v) return Error{v.error()};
-  if (!*v || (*v)->is_null()) return std::optional<std::string>{};
-  if (!(*v)->is_string()) return invalid(key, "expected a string or null, got " + describe(**v));
-  return std::optional<std::string>{(*v)->get<std::string>()};
-}
-
-Result<std::optional<bool>> ArgumentReader::optionalBoolean(std::string_view key) const {
-  auto v = find(key);
-  if (!v) return Error{v.error()};
-  if (!*v || (*v)->is_null()) return std::optional<bool>{};
-  if (!(*v)->is_boolean()) return invalid(key, "expected a boolean or null, got " + describe(**v));
-  return std::optional<bool>{(*v)->get<bool>()};
-}
-
-// nlohmann keeps how a number was written: integers without fraction or exponent are stored
-// as number_integer (negative) or number_unsigned; everything else (2.0, 1e3, and integers too
-// large for 64 bits) as number_float, which is never an integer argument.
-Result<std::optional<int64_t>> ArgumentReader::optionalInteger(std::string_view key, int64_t min, int64_t max,
-                                                               const char* kind) const {
-  auto v = find(key);
-  if (!v) return Error{v.error()};
-  if (!*v || (*v)->is_null()) return std::optional<int64_t>{};
-  const json& value = **v;
-  std::string expected = std::string("expected a ") + kind + " integer or null, got ";
-  if (value.is_number_unsigned()) {
-    uint64_t u = value.get<uint64_t>();
-    if (u > uint64_t(max)) return invalid(key, value.dump() + " is out of the " + kind + " range");
-    return std::optional<int64_t>{int64_t(u)};
-  }
-  if (value.is_number_integer()) {
-    int64_t i = value.get<int64_t>();
-    if (i < min || i > max) return invalid(key, value.dump() + " is out of the " + kind + " range");
-    return std::optional<int64_t>{i};
-  }
-  return invalid(key, expected + describe(value));
-}
-
-Result<std::optional<int32_t>> ArgumentReader::optionalInt32(std::string_view key) const {
-  auto v = optionalInteger(key, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max(),
-                           "signed 32-bit");
-  if (!v) return Error{v.error()};
-  if (!*v) return std::optional<int32_t>{};
-  return std::optional<int32_t>{int32_t(**v)};
-}
-
-Result<std::optional<int64_t>> ArgumentReader::optionalInt64(std::string_view key) const {
-  return optionalInteger(key, std::numeric_limits<int64_t>::min(), std::numeric_limits<int64_t>::max(),
-                         "signed 64-bit");
-}
 
 namespace {
 
@@ -363,7 +237,7 @@ Reply runBody(const Command& command, const CommandBodies& bodies, shell::App& a
 
 void run(const Command& command, const CommandBodies& bodies, shell::App& app,
          shell::Invocation& invocation) {
-  ArgumentReader args(invocation, command.name);
+  ArgumentReader args(invocation, ArgumentReader::Wording::Command);
   answer(invocation, runBody(command, bodies, app, args));
 }
 

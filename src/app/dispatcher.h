@@ -1,12 +1,7 @@
 #pragma once
 // The one handler through which the pages reach the program's own commands.
 
-#include <cstdint>
 #include <functional>
-#include <optional>
-#include <string>
-#include <string_view>
-#include <vector>
 
 #include "common/result.h"
 #include "credentials/secrets.h"
@@ -47,33 +42,5 @@ bool dispatchWith(const CommandBodies& bodies, shell::App& app, shell::Invocatio
 // True when the name is one of the program's commands: the call is answered, or (type_text)
 // will be answered by its task on the worker pool. False declines the call unanswered.
 bool dispatch_command(shell::App& app, shell::Invocation invocation);
-
-// Reads a command's arguments by key from the call's JSON object. Every failure is the text
-// "invalid args `KEY` for command `COMMAND`: REASON".
-class ArgumentReader {
- public:
-  ArgumentReader(const shell::Invocation& invocation, std::string_view command)
-      : invocation_(invocation), command_(command) {}
-
-  Result<std::string> text(std::string_view key) const;
-  Result<bool> boolean(std::string_view key) const;
-  Result<std::vector<std::string>> texts(std::string_view key) const;
-  Result<std::optional<std::string>> optionalText(std::string_view key) const;
-  Result<std::optional<bool>> optionalBoolean(std::string_view key) const;
-  Result<std::optional<int32_t>> optionalInt32(std::string_view key) const;
-  Result<std::optional<int64_t>> optionalInt64(std::string_view key) const;
-
-  // The failure text for `key`.
-  Error invalid(std::string_view key, const std::string& reason) const;
-
- private:
-  // The value under the key: nullptr when absent; an error when the payload is no JSON object.
-  Result<const shell::json*> find(std::string_view key) const;
-  Result<std::optional<int64_t>> optionalInteger(std::string_view key, int64_t min, int64_t max,
-                                                 const char* kind) const;
-
-  const shell::Invocation& invocation_;
-  std::string_view command_;
-};
 
 }  // namespace sv::app
