@@ -13,7 +13,7 @@ void installClipboardService(QtApp& app) {
     call.respond(true, json(QGuiApplication::clipboard()->text().toStdString()));
   });
   app.addService("plugin:clipboard-manager|write_text", [](QtApp&, Invocation call) {
-    auto text = textArg(call, "text");
+    auto text = argsOf(call).text("text");
     if (!text) return answer(call, Status(Error{text.error()}));
     QGuiApplication::clipboard()->setText(QString::fromStdString(*text));
     answer(call, Status());

@@ -1,10 +1,10 @@
 #pragma once
 // Helpers shared by the Qt side of the shell's services.
 
-#include <optional>
 #include <string>
 
 #include "common/result.h"
+#include "shell/arguments.h"
 #include "shell/qt/app.h"
 #include "shell/shell.h"
 
@@ -17,11 +17,9 @@ namespace sv::shell::qt {
 
 class ShellView;
 
-// An argument of the page's call by its key; a missing one, or one of another type, fails with a
-// text that names the key and the command.
-Result<std::string> textArg(const Invocation& call, const char* key);
-std::optional<std::string> optionalTextArg(const Invocation& call, const char* key);
-bool flagArg(const Invocation& call, const char* key);
+// The page call's arguments, read with the services' wording of failures; the call must outlive
+// the reader.
+inline ArgumentReader argsOf(const Invocation& call) { return {call, ArgumentReader::Wording::Service}; }
 
 // Answers a call from a result: its value, or its error text.
 void answer(const Invocation& call, const Status& status);

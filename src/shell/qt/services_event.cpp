@@ -24,22 +24,23 @@ void installEventService(QtApp& app) {
   // kept by the page, so listen only hands out its number.
   auto ids = std::make_shared<std::atomic<uint64_t>>(0);
   app.addService("plugin:event|listen", [ids](QtApp&, Invocation call) {
-    auto event = textArg(call, "event");
+    auto event = argsOf(call).text("event");
     if (!event) return answer(call, Status(Error{event.error()}));
     if (!validEventName(*event)) return call.respond(false, json("invalid event name: " + *event));
     call.respond(true, json(++*ids));
   });
   app.addService("plugin:event|unlisten", [](QtApp&, Invocation call) {
-    auto event = textArg(call, "event");
+    auto event = argsOf(call).text("event");
     if (!event) return answer(call, Status(Error{event.error()}));
     answer(call, Status());
   });
   app.addService("plugin:event|emit", [](QtApp& a, Invocation call) {
-    auto event = textArg(call, "event");
+    const ArgumentReader args = argsOf(call);
+    auto event = args.text("event");
     if (!event) return answer(call, Status(Error{event.error()}));
     if (!validEventName(*event)) return call.respond(false, json("invalid event name: " + *event));
-    auto payload = call.args.find("payload");
-    answer(call, a.emitAll(*event, payload == call.args.end() ? json(nullptr) : *payload));
+    const json* payload = args.value("payload");
+    answer(call, a.emitAll(*event, payload ? *payload : json(nullptr)));
   });
 }
 

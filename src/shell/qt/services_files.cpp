@@ -26,13 +26,6 @@ std::filesystem::path localDataFolder(const std::string& identifier) {
   return userFolder(QStandardPaths::GenericDataLocation, identifier);
 }
 
-// A revision number the page sent back; anything else reads as none.
-std::optional<uint64_t> revisionArg(const Invocation& call, const char* key) {
-  auto it = call.args.find(key);
-  if (it == call.args.end() || !it->is_number_unsigned()) return std::nullopt;
-  return it->get<uint64_t>();
-}
-
 }  // namespace
 
 QWebEngineProfile* createEngineProfile(const std::string& identifier, QObject* parent) {
@@ -82,29 +75,31 @@ void installStoreService(QtApp& app) {
   // A save the page asked for lands before the program ends, unless the disk hangs.
   app.addExitHook([store] { store->flush(std::chrono::seconds(5)); });
 
-  using Op = std::function<Result<json>(services::StoreService&, const std::string& path, const Invocation&)>;
+  using Op = std::function<Result<json>(services::StoreService&, const std::string& path, const ArgumentReader&)>;
   auto add = [&app, store](const char* command, Op op) {
     app.addService(std::string("plugin:store|") + command, [store, op](QtApp&, Invocation call) {
-      auto path = textArg(call, "path");
+      const ArgumentReader args = argsOf(call);
+      auto path = args.text("path");
       if (!path) return answer(call, Status(Error{path.error()}));
-      answer(call, op(*store, *path, call));
+      answer(call, op(*store, *path, args));
     });
   };
   const auto done = nullAnswer;
   add("load", [done](auto& s, auto& path, auto&) { return done(s.load(path)); });
   add("get_store",
       [](auto& s, auto& path, auto&) -> Result<json> { return s.loaded(path) ? json(path) : json(nullptr); });
-  // With "revisions": the answer carries the value's revision, and a caller whose copy ("known")
-  // is current gets {"unchanged": true} in place of the value.
-  add("get", [](auto& s, auto& path, auto& call) -> Result<json> {
-    auto key = textArg(call, "key");
+  // With "revisions": the answer carries the value's revision, and a caller whose copy ("known",
+  // a revision number; anything else reads as none) is current gets {"unchanged": true} in place
+  // of the value.
+  add("get", [](auto& s, auto& path, auto& args) -> Result<json> {
+    auto key = args.text("key");
     if (!key) return Error{key.error()};
-    if (!flagArg(call, "revisions")) {
+    if (!args.flag("revisions")) {
       auto value = s.get(path, *key);
       if (!value) return Error{value.error()};
       return json{{"exists", value->has_value()}, {"value", value->value_or(json(nullptr))}};
     }
-    auto r = s.getRevised(path, *key, revisionArg(call, "known"));
+    auto r = s.getRevised(path, *key, args.unsignedIfAny("known"));
     if (!r) return Error{r.error()};
     if (r->revision == 0) return json{{"exists", false}, {"value", nullptr}, {"revision", 0}};
     if (!r->value) return json{{"exists", true}, {"unchanged", true}, {"revision", r->revision}};
@@ -112,28 +107,29 @@ void installStoreService(QtApp& app) {
   });
   // With "base" and "parts" in place of "value": a list put together from the stored one (see
   // StoreService::splice). With "revisions" the answer is {"revision"}.
-  add("set", [](auto& s, auto& path, auto& call) -> Result<json> {
-    auto key = textArg(call, "key");
+  add("set", [](auto& s, auto& path, auto& args) -> Result<json> {
+    auto key = args.text("key");
     if (!key) return Error{key.error()};
     Result<uint64_t> revision = uint64_t(0);
-    if (auto base = revisionArg(call, "base"); base && call.args.contains("parts")) {
-      revision = s.splice(path, *key, *base, call.args["parts"]);
+    const json* parts = args.value("parts");
+    if (auto base = args.unsignedIfAny("base"); base && parts) {
+      revision = s.splice(path, *key, *base, *parts);
     } else {
-      auto it = call.args.find("value");
-      revision = s.setRevised(path, *key, it == call.args.end() ? json(nullptr) : *it);
+      const json* value = args.value("value");
+      revision = s.setRevised(path, *key, value ? *value : json(nullptr));
     }
     if (!revision) return Error{revision.error()};
-    return flagArg(call, "revisions") ? json{{"revision", *revision}} : json(nullptr);
+    return args.flag("revisions") ? json{{"revision", *revision}} : json(nullptr);
   });
-  add("delete", [](auto& s, auto& path, auto& call) -> Result<json> {
-    auto key = textArg(call, "key");
+  add("delete", [](auto& s, auto& path, auto& args) -> Result<json> {
+    auto key = args.text("key");
     if (!key) return Error{key.error()};
     auto erased = s.erase(path, *key);
     if (!erased) return Error{erased.error()};
     return json(*erased);
   });
-  add("has", [](auto& s, auto& path, auto& call) -> Result<json> {
-    auto key = textArg(call, "key");
+  add("has", [](auto& s, auto& path, auto& args) -> Result<json> {
+    auto key = args.text("key");
     if (!key) return Error{key.error()};
     auto found = s.has(path, *key);
     if (!found) return Error{found.error()};
@@ -157,7 +153,7 @@ void installStoreService(QtApp& app) {
   add("reload", [done](auto& s, auto& path, auto&) { return done(s.reload(path)); });
   // The file is written on the store's writer thread; the page hears back once it is in place.
   app.addService("plugin:store|save", [store](QtApp&, Invocation call) {
-    auto path = textArg(call, "path");
+    auto path = argsOf(call).text("path");
     if (!path) return answer(call, Status(Error{path.error()}));
     store->saveAsync(*path, [call](Status written) { answer(call, nullAnswer(written)); });
   });
@@ -175,12 +171,13 @@ void installFileService(QtApp& app) {
   }
   auto files = std::make_shared<services::FileService>(std::move(*scope));
 
-  using Op = std::function<Result<json>(services::FileService&, const std::string& path, const Invocation&)>;
+  using Op = std::function<Result<json>(services::FileService&, const std::string& path, const ArgumentReader&)>;
   auto add = [&app, files](const char* command, Op op) {
     app.addService(std::string("plugin:fs|") + command, [files, op](QtApp&, Invocation call) {
-      auto path = textArg(call, "path");
+      const ArgumentReader args = argsOf(call);
+      auto path = args.text("path");
       if (!path) return answer(call, Status(Error{path.error()}));
-      answer(call, op(*files, *path, call));
+      answer(call, op(*files, *path, args));
     });
   };
   const auto done = nullAnswer;
@@ -190,12 +187,12 @@ void installFileService(QtApp& app) {
     if (!bytes) return Error{bytes.error()};
     return json(services::base64Encode(*bytes));
   });
-  add("write_file", [done](auto& f, auto& path, auto& call) -> Result<json> {
-    auto data = textArg(call, "data");
+  add("write_file", [done](auto& f, auto& path, auto& args) -> Result<json> {
+    auto data = args.text("data");
     if (!data) return Error{data.error()};
     auto bytes = services::base64Decode(*data);
-    if (!bytes) return Error{"invalid args `data` for command `" + call.command + "`: expected base64 text"};
-    return done(f.write(path, *bytes, flagArg(call, "append")));
+    if (!bytes) return args.invalid("data", "expected base64 text");
+    return done(f.write(path, *bytes, args.flag("append")));
   });
   add("remove", [done](auto& f, auto& path, auto&) { return done(f.remove(path)); });
   add("exists", [](auto& f, auto& path, auto&) -> Result<json> {
@@ -204,7 +201,7 @@ void installFileService(QtApp& app) {
     return json(*found);
   });
   add("mkdir",
-      [done](auto& f, auto& path, auto& call) { return done(f.mkdir(path, flagArg(call, "recursive"))); });
+      [done](auto& f, auto& path, auto& args) { return done(f.mkdir(path, args.flag("recursive"))); });
 }
 
 }  // namespace sv::shell::qt

@@ -39,9 +39,10 @@ Status launchWithSystemHandler(const std::string& url) {
 void installOpenerService(QtApp& app, bool linkHandling) {
   auto scope = std::make_shared<services::UrlScope>(app.context().permissions.openerAllow);
   app.addService("plugin:opener|open_url", [scope](QtApp&, Invocation call) {
-    auto url = textArg(call, "url");
+    const ArgumentReader args = argsOf(call);
+    auto url = args.text("url");
     if (!url) return answer(call, Status(Error{url.error()}));
-    answer(call, services::openUrl(*scope, launchWithSystemHandler, *url, optionalTextArg(call, "with")));
+    answer(call, services::openUrl(*scope, launchWithSystemHandler, *url, args.textIfAny("with")));
   });
 
   if (!linkHandling) return;

@@ -30,9 +30,8 @@ struct UpdaterState {
 };
 
 Result<uint64_t> updateId(const UpdaterState& state, const Invocation& call) {
-  auto it = call.args.find("rid");
-  if (it != call.args.end() && it->is_number_unsigned()) {
-    const uint64_t id = it->get<uint64_t>();
+  if (auto rid = argsOf(call).unsignedIfAny("rid")) {
+    const uint64_t id = *rid;
     if (state.found.count(id)) return id;
     return error("no update with the id " + std::to_string(id) + " was found by a check");
   }
@@ -67,7 +66,7 @@ void download(QtApp& app, std::shared_ptr<UpdaterState> state, Invocation call,
   const services::UpdateInfo info = state->found.at(*id);
   if (auto allowed = services::checkTransport(info.url, SOTTOVOX_TEST_BUILD); !allowed)
     return answer(call, Status(Error{"Download failed: " + allowed.error()}));
-  const std::string eventName = optionalTextArg(call, "progressEvent").value_or(kDefaultProgressEvent);
+  const std::string eventName = argsOf(call).textIfAny("progressEvent").value_or(kDefaultProgressEvent);
   const std::string label = call.windowLabel;
   auto last = std::make_shared<qint64>(-1);
   auto progress = [&app, label, eventName, last](qint64 received, qint64 total) {

@@ -20,7 +20,7 @@ void installWindowService(QtApp& app) {
   using Op = std::function<Result<json>(Window&, ShellView&, const Invocation&)>;
   auto add = [&app](const char* command, Op op) {
     app.addService(std::string("plugin:window|") + command, [op](QtApp& a, Invocation call) {
-      if (auto label = optionalTextArg(call, "label"); label && *label != call.windowLabel)
+      if (auto label = argsOf(call).textIfAny("label"); label && *label != call.windowLabel)
         return call.respond(false, json("a page may operate only its own window, not \"" + *label + "\""));
       Window* window = a.window(call.windowLabel);
       ShellView* view = viewOf(call.windowLabel);
@@ -41,10 +41,11 @@ void installWindowService(QtApp& app) {
     return json(*minimized);
   });
   add("set_skip_taskbar", [](Window& w, ShellView&, const Invocation& call) -> Result<json> {
-    auto it = call.args.find("skip");
-    if (it == call.args.end() || !it->is_boolean())
-      return Error{"invalid args `skip` for command `" + call.command + "`: expected a boolean"};
-    return nullAnswer(w.setSkipTaskbar(it->get<bool>()));
+    // Absent, null or of another type alike: "expected a boolean".
+    const ArgumentReader args = argsOf(call);
+    auto skip = args.booleanIfAny("skip");
+    if (!skip) return args.invalid("skip", "expected a boolean");
+    return nullAnswer(w.setSkipTaskbar(*skip));
   });
   add("start_dragging", [](Window&, ShellView& view, auto&) -> Result<json> {
     // The window manager moves the window with the pointer while the page's press lasts.
