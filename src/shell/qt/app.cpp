@@ -13,10 +13,10 @@
 
 #include "shell/qt/bridge.h"
 #include "shell/qt/ending.h"
+#include "shell/qt/engine_profile.h"
 #include "shell/qt/main_thread.h"
 #include "shell/qt/pages.h"
 #include "shell/qt/pixels.h"
-#include "shell/qt/services_common.h"
 #include "shell/services/access.h"
 
 namespace sv::shell::qt {

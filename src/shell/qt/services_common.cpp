@@ -1,6 +1,7 @@
 #include "shell/qt/services_common.h"
 
 #include <QApplication>
+#include <QStandardPaths>
 #include <QWidget>
 
 namespace sv::shell::qt {
@@ -22,6 +23,22 @@ void answer(const Invocation& call, const Result<json>& result) {
 Result<json> nullAnswer(const Status& status) {
   if (!status) return Error{status.error()};
   return json(nullptr);
+}
+
+namespace {
+
+std::filesystem::path userFolder(QStandardPaths::StandardLocation kind, const std::string& identifier) {
+  return std::filesystem::path(QStandardPaths::writableLocation(kind).toStdString()) / identifier;
+}
+
+}  // namespace
+
+std::filesystem::path configFolder(const std::string& identifier) {
+  return userFolder(QStandardPaths::GenericConfigLocation, identifier);
+}
+
+std::filesystem::path localDataFolder(const std::string& identifier) {
+  return userFolder(QStandardPaths::GenericDataLocation, identifier);
 }
 
 ShellView* viewOf(const std::string& label) {

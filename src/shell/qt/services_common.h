@@ -1,6 +1,9 @@
 #pragma once
 // Helpers shared by the Qt side of the shell's services.
 
+#include <filesystem>
+#include <functional>
+#include <memory>
 #include <string>
 
 #include "common/result.h"
@@ -8,9 +11,7 @@
 #include "shell/qt/app.h"
 #include "shell/shell.h"
 
-class QObject;
 class QString;
-class QWebEngineProfile;
 class QWidget;
 
 namespace sv::shell::qt {
@@ -27,15 +28,32 @@ void answer(const Invocation& call, const Result<json>& result);
 // null on success.
 Result<json> nullAnswer(const Status& status);
 
+// A command of a service whose calls name a file first (the store's, the file service's): the
+// call's "path" is read, then `op` gives the answer from the service, the path and the arguments.
+template <class Service>
+using PathOp = std::function<Result<json>(Service&, const std::string& path, const ArgumentReader&)>;
+
+template <class Service>
+void addPathCommand(QtApp& app, const std::string& name, std::shared_ptr<Service> service, PathOp<Service> op) {
+  app.addService(name, [service = std::move(service), op = std::move(op)](QtApp&, Invocation call) {
+    const ArgumentReader args = argsOf(call);
+    auto path = args.text("path");
+    if (!path) return answer(call, Status(Error{path.error()}));
+    answer(call, op(*service, *path, args));
+  });
+}
+
 // The window that made the call.
 ShellView* viewOf(const std::string& label);
 
-// The web engine's profile, with its files outside the local data folder that the file service
-// may reach (in memory when no such folder can be found).
-QWebEngineProfile* createEngineProfile(const std::string& identifier, QObject* parent);
+// The folders named after the identifier in the user's configuration folder (the store's files)
+// and in the user's data folder ("$APPLOCALDATA", the file service's).
+std::filesystem::path configFolder(const std::string& identifier);
+std::filesystem::path localDataFolder(const std::string& identifier);
 
-// Registration of each service's commands (one file each: services_<service>.cpp; the store's
-// and the file service's in services_files.cpp).
+// Registration of each service's commands, one file each, named after the service in
+// "plugin:<service>|<command>": services_<service>.cpp (services_clipboard.cpp for
+// "clipboard-manager").
 void installStoreService(QtApp& app);
 void installFileService(QtApp& app);
 void installClipboardService(QtApp& app);
