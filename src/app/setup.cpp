@@ -4,6 +4,7 @@
 
 #include "app/handlers.h"
 #include "hotkeys/shortcuts.h"
+#include "platform/accelerator.h"
 #include "windows/windows.h"
 
 namespace sv::app {
@@ -53,8 +54,8 @@ Status registerPushToTalk(shell::App& app, const std::string& accelerator) {
     std::cerr << "Failed to register global shortcut: no hotkey service" << std::endl;
     return {};
   }
-  auto hotkey = service->parse(accelerator);
-  if (!hotkey) hotkey = service->parse("F8");
+  auto hotkey = platform::parseAccelerator(accelerator);
+  if (!hotkey) hotkey = platform::parseAccelerator("F8");
   if (!hotkey) {
     std::cerr << "Failed to register global shortcut: " << hotkey.error() << std::endl;
     return {};

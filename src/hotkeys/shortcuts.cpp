@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "common/utf8.h"
+#include "platform/accelerator.h"
 #include "platform/desktop.h"
 
 namespace sv::hotkeys {
@@ -85,7 +86,7 @@ Status register_feature_shortcut(shell::App& app, ShortcutMapping& mapping, cons
   if (blank(newShortcut) || newShortcut == "none" || newShortcut == "Loading...") return {};
 
   if (service == nullptr) return error("Global shortcuts are not available on this desktop");
-  Result<platform::Hotkey> parsed = service->parse(newShortcut);
+  Result<platform::Hotkey> parsed = platform::parseAccelerator(newShortcut);
   if (!parsed) return error("Invalid shortcut: " + parsed.error());
 
   Status registered = service->registerHotkey(*parsed);

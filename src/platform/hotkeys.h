@@ -1,11 +1,11 @@
 #pragma once
-// System-wide hotkeys: parse accelerator text, register/unregister, and report presses and
-// releases. One handler receives every shortcut event.
+// System-wide hotkeys: register/unregister, and report presses and releases. One handler
+// receives every shortcut event. Accelerator text is parsed by platform::parseAccelerator
+// (platform/accelerator.h), the same grammar on every platform.
 
 #include <cstdint>
 #include <functional>
 #include <string>
-#include <string_view>
 
 #include "common/result.h"
 
@@ -42,7 +42,6 @@ using ShortcutHandler = std::function<void(const Hotkey&, ShortcutState)>;
 class Hotkeys {
  public:
   virtual ~Hotkeys() = default;
-  virtual Result<Hotkey> parse(std::string_view accelerator) const = 0;
   // Fails with the service's own text when the combination is taken (by us or another client).
   virtual Status registerHotkey(const Hotkey& hotkey) = 0;
   virtual Status unregisterHotkey(const Hotkey& hotkey) = 0;

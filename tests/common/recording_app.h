@@ -223,7 +223,7 @@ class ScriptedKeys : public platform::KeyState {
   }
 };
 
-// A hotkey service in memory: parses with the real accelerator grammar, refuses combinations
+// A hotkey service in memory: refuses combinations
 // it is told are taken, and delivers events under its own registry lock like the real one.
 class ScriptedHotkeys : public platform::Hotkeys {
  public:
@@ -231,10 +231,6 @@ class ScriptedHotkeys : public platform::Hotkeys {
   // Called at the start of every service call (to check that no caller lock is held).
   std::function<void(const std::string& call)> onCall;
 
-  Result<platform::Hotkey> parse(std::string_view accelerator) const override {
-    if (onCall) onCall("parse");
-    return platform::parseAccelerator(accelerator);
-  }
   Status registerHotkey(const platform::Hotkey& h) override {
     if (onCall) onCall("register");
     std::lock_guard lock(registry_);

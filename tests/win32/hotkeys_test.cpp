@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "hotkeys/shortcuts.h"
+#include "platform/accelerator.h"
 #include "platform/win32/hotkeys_win32.h"
 #include "win32_fixture.h"
 
@@ -30,7 +31,7 @@ class Win32HotkeysTest : public ::testing::Test {
   }
 
   Hotkey parsed(const std::string& text) {
-    Result<Hotkey> h = hotkeys->parse(text);
+    Result<Hotkey> h = platform::parseAccelerator(text);
     EXPECT_TRUE(h.ok()) << h.error();
     return h.ok() ? *h : Hotkey{};
   }

@@ -14,12 +14,9 @@
 
 namespace sv::fake {
 
-// Accelerator grammar: optional modifiers ("Shift", "Ctrl"/"Control"/"CommandOrControl"/
-// "CmdOrCtrl", "Alt", "Super"/"Meta"), then one key ("F1".."F24", "A".."Z", "0".."9",
-// "Space", "Escape", "Enter"), joined with '+', case-insensitive.
+// Hotkeys are known by their id; the calls record them by their accelerator text.
 class FakeHotkeys : public platform::Hotkeys {
  public:
-  Result<platform::Hotkey> parse(std::string_view accelerator) const override;
   Status registerHotkey(const platform::Hotkey& hotkey) override;
   Status unregisterHotkey(const platform::Hotkey& hotkey) override;
   void setHandler(platform::ShortcutHandler handler) override;
@@ -34,7 +31,7 @@ class FakeHotkeys : public platform::Hotkeys {
 
   // Records.
   std::set<uint32_t> registered;           // ids currently registered
-  mutable std::vector<std::string> calls;  // "parse:TEXT", "register:ID", "unregister:ID"
+  std::vector<std::string> calls;  // "register:F8", "unregister:Alt+KeyE"
   platform::ShortcutHandler handler;
 };
 

@@ -167,10 +167,6 @@ Win32Hotkeys::~Win32Hotkeys() {
   core_->releaseDone.wait(lock, [&] { return core_->releaseThreads == 0; });
 }
 
-Result<Hotkey> Win32Hotkeys::parse(std::string_view accelerator) const {
-  return platform::parseAccelerator(accelerator);
-}
-
 Status Win32Hotkeys::registerHotkey(const Hotkey& hotkey) {
   std::lock_guard lock(core_->registry);
   if (core_->registered.count(hotkey)) return error("The shortcut " + quoted(hotkey) + " is already registered");

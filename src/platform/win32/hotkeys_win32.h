@@ -21,7 +21,6 @@ class Win32Hotkeys : public platform::Hotkeys {
   static std::unique_ptr<Win32Hotkeys> open(Poster postToMain);
   ~Win32Hotkeys() override;
 
-  Result<platform::Hotkey> parse(std::string_view accelerator) const override;
   Status registerHotkey(const platform::Hotkey& hotkey) override;
   Status unregisterHotkey(const platform::Hotkey& hotkey) override;
   void setHandler(platform::ShortcutHandler handler) override;

@@ -343,7 +343,6 @@ X11Hotkeys::~X11Hotkeys() {
   core_->releaseDone.wait(lock, [&] { return core_->releaseThreads == 0; });
 }
 
-Result<Hotkey> X11Hotkeys::parse(std::string_view accelerator) const { return platform::parseAccelerator(accelerator); }
 
 Result<void> X11Hotkeys::registerHotkey(const Hotkey& hotkey) {
   std::lock_guard lock(core_->registry);

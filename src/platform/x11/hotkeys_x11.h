@@ -33,7 +33,6 @@ class X11Hotkeys : public platform::Hotkeys {
                                           ThreadStarter startThread = {});
   ~X11Hotkeys() override;
 
-  Result<platform::Hotkey> parse(std::string_view accelerator) const override;
   Status registerHotkey(const platform::Hotkey& hotkey) override;
   Status unregisterHotkey(const platform::Hotkey& hotkey) override;
   void setHandler(platform::ShortcutHandler handler) override;

@@ -12,6 +12,7 @@
 #include "config/context.h"
 #include "hotkeys/shortcuts.h"
 #include "overlay/overlay.h"
+#include "platform/accelerator.h"
 #include "shell/fake/fake_shell_app.h"
 #include "shell/fake/fake_shell_builder.h"
 #include "temp_tree.h"
@@ -120,7 +121,7 @@ TEST_F(Startup, TheHookGetsTheAcceleratorFromTheEnvironmentFile) {
   auto mapping = builder->managedState<hotkeys::ShortcutMapping>();
   app->manage(mapping);
   ASSERT_TRUE(builder->setupHook(*app));
-  EXPECT_EQ(mapping->lookup(*app->fakes.hotkeys.parse("Alt+F7")), "ptt");
+  EXPECT_EQ(mapping->lookup(platform::parseAccelerator("Alt+F7").value()), "ptt");
 }
 
 TEST_F(Startup, AcceleratorFromTheEnvironmentWinsAndEmptyStaysEmpty) {
@@ -131,9 +132,11 @@ TEST_F(Startup, AcceleratorFromTheEnvironmentWinsAndEmptyStaysEmpty) {
   auto mapping = builder->managedState<hotkeys::ShortcutMapping>();
   app->manage(mapping);
   ASSERT_TRUE(builder->setupHook(*app));
-  // The empty text reaches the hook, which falls back to F8.
-  EXPECT_EQ(app->fakes.hotkeys.calls.at(0), "parse:");
-  EXPECT_EQ(mapping->lookup(*app->fakes.hotkeys.parse("F8")), "ptt");
+  // The empty text stays and reaches the hook, which falls back to F8.
+  EXPECT_EQ(env.get("PTT_HOTKEY"), "");
+  EXPECT_EQ(app->fakes.hotkeys.calls.at(0), "register:F8");
+  EXPECT_EQ(mapping->lookup(platform::parseAccelerator("F8").value()), "ptt");
+  EXPECT_FALSE(mapping->lookup(platform::parseAccelerator("Alt+F7").value()));
 }
 
 TEST_F(Startup, AcceleratorDefaultsToF8) {
@@ -141,7 +144,7 @@ TEST_F(Startup, AcceleratorDefaultsToF8) {
   auto app = fake::FakeApp::withStandardWindows();
   app->manage(builder->managedState<hotkeys::ShortcutMapping>());
   ASSERT_TRUE(builder->setupHook(*app));
-  EXPECT_EQ(app->fakes.hotkeys.calls.at(0), "parse:F8");
+  EXPECT_EQ(app->fakes.hotkeys.calls.at(0), "register:F8");
 }
 
 TEST_F(Startup, ContextFailureIsFatalBeforeTheShellRuns) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "hotkeys/shortcuts.h"
+#include "platform/accelerator.h"
 #include "shell/fake/fake_shell_app.h"
 
 namespace sv::app {
@@ -45,7 +46,7 @@ class SetupHook : public ::testing::Test {
     app->manage(mapping);
     app->win("main").monitor = monitorAt(0, 0, 1920, 1080);
   }
-  platform::Hotkey parse(const char* text) { return *app->fakes.hotkeys.parse(text); }
+  platform::Hotkey parse(const char* text) { return platform::parseAccelerator(text).value(); }
 
   std::unique_ptr<FakeApp> app;
   std::shared_ptr<hotkeys::ShortcutMapping> mapping;
@@ -98,7 +99,7 @@ TEST_F(SetupHook, AcceleratorThatDoesNotParseBecomesF8) {
     auto m = std::make_shared<hotkeys::ShortcutMapping>();
     fresh->manage(m);
     ASSERT_TRUE(setup_app(*fresh, text)) << text;
-    auto f8 = *fresh->fakes.hotkeys.parse("F8");
+    auto f8 = platform::parseAccelerator("F8").value();
     EXPECT_EQ(f8.mods, 0u);
     EXPECT_EQ(m->lookup(f8), "ptt") << text;
     EXPECT_TRUE(fresh->fakes.hotkeys.registered.count(f8.id)) << text;
