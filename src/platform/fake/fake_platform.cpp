@@ -12,6 +12,8 @@ bool contains(const platform::Rect& r, int64_t x, int64_t y) {
 }  // namespace
 
 Status FakeHotkeys::registerHotkey(const platform::Hotkey& hotkey) {
+  if (onCall) onCall("register");
+  std::lock_guard lock(registry_);
   calls.push_back("register:" + platform::acceleratorText(hotkey));
   if (registerError) return error(*registerError);
   if (takenIds.count(hotkey.id) || registered.count(hotkey.id)) return error("HotKey already registered");
@@ -20,16 +22,32 @@ Status FakeHotkeys::registerHotkey(const platform::Hotkey& hotkey) {
 }
 
 Status FakeHotkeys::unregisterHotkey(const platform::Hotkey& hotkey) {
+  if (onCall) onCall("unregister");
+  std::lock_guard lock(registry_);
   calls.push_back("unregister:" + platform::acceleratorText(hotkey));
   if (unregisterError) return error(*unregisterError);
   registered.erase(hotkey.id);
   return {};
 }
 
-void FakeHotkeys::setHandler(platform::ShortcutHandler h) { handler = std::move(h); }
+void FakeHotkeys::setHandler(platform::ShortcutHandler handler) {
+  std::lock_guard lock(registry_);
+  handler_ = std::move(handler);
+}
 
-void FakeHotkeys::fire(const platform::Hotkey& hotkey, platform::ShortcutState state) {
-  if (handler) handler(hotkey, state);
+void FakeHotkeys::deliver(const platform::Hotkey& hotkey, platform::ShortcutState state) {
+  std::lock_guard lock(registry_);
+  if (registered.count(hotkey.id) && handler_) handler_(hotkey, state);
+}
+
+bool FakeHotkeys::isRegistered(const platform::Hotkey& hotkey) {
+  std::lock_guard lock(registry_);
+  return registered.count(hotkey.id) != 0;
+}
+
+std::vector<std::string> FakeHotkeys::log() {
+  std::lock_guard lock(registry_);
+  return calls;
 }
 
 std::optional<platform::Rect> FakeDesktopWindows::rect(platform::WindowHandle window) {
@@ -38,23 +56,35 @@ std::optional<platform::Rect> FakeDesktopWindows::rect(platform::WindowHandle wi
   return it->second;
 }
 
-std::optional<platform::MonitorInfo> FakeMonitors::fromWindow(platform::WindowHandle window) {
-  auto it = windowMonitor.find(window);
-  if (it != windowMonitor.end()) return it->second;
-  if (windows) {
-    if (auto r = windows->rect(window)) return fromPoint(r->x + r->width / 2, r->y + r->height / 2);
-  }
-  return std::nullopt;
+void FakeMonitors::note(const std::string& call) {
+  if (onCall) onCall(call);
+  calls.push_back(call);
 }
 
-std::optional<platform::MonitorInfo> FakeMonitors::fromPoint(int32_t x, int32_t y) {
+std::optional<platform::MonitorInfo> FakeMonitors::monitorAt(int32_t x, int32_t y) const {
   for (const auto& m : monitors) {
     if (contains(m.bounds, x, y)) return m;
   }
   return std::nullopt;
 }
 
+std::optional<platform::MonitorInfo> FakeMonitors::fromWindow(platform::WindowHandle window) {
+  note("fromWindow");
+  auto it = windowMonitor.find(window);
+  if (it != windowMonitor.end()) return it->second;
+  if (windows) {
+    if (auto r = windows->rect(window)) return monitorAt(r->x + r->width / 2, r->y + r->height / 2);
+  }
+  return std::nullopt;
+}
+
+std::optional<platform::MonitorInfo> FakeMonitors::fromPoint(int32_t x, int32_t y) {
+  note("fromPoint:" + std::to_string(x) + "," + std::to_string(y));
+  return monitorAt(x, y);
+}
+
 std::optional<platform::MonitorInfo> FakeMonitors::primary() {
+  note("primary");
   for (const auto& m : monitors) {
     if (m.primary) return m;
   }

@@ -3,7 +3,9 @@
 // what it was asked and has switches that make its operations fail with a given text.
 
 #include <chrono>
+#include <functional>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <string>
@@ -14,25 +16,35 @@
 
 namespace sv::fake {
 
-// Hotkeys are known by their id; the calls record them by their accelerator text.
+// Hotkeys are known by their id; the calls record them by their accelerator text. Like the
+// real services it keeps its registry under a lock of its own and delivers under that lock,
+// so a test can deliver from another thread while bindings change.
 class FakeHotkeys : public platform::Hotkeys {
  public:
   Status registerHotkey(const platform::Hotkey& hotkey) override;
   Status unregisterHotkey(const platform::Hotkey& hotkey) override;
   void setHandler(platform::ShortcutHandler handler) override;
 
-  // Delivers a shortcut event as the service would.
-  void fire(const platform::Hotkey& hotkey, platform::ShortcutState state);
+  // What the operating system would report: only a registered hotkey reaches the handler.
+  void deliver(const platform::Hotkey& hotkey, platform::ShortcutState state);
+  bool isRegistered(const platform::Hotkey& hotkey);
+  std::vector<std::string> log();  // `calls`, read under the registry lock
 
   // Switches: registration of any hotkey / of these hotkeys fails with the text.
   std::optional<std::string> registerError;
   std::set<uint32_t> takenIds;  // ids held by "another program"
   std::optional<std::string> unregisterError;
+  // Called at the start of every register and unregister call with "register" or
+  // "unregister", before the registry lock is taken (tests check which locks the caller holds).
+  std::function<void(const std::string& call)> onCall;
 
   // Records.
-  std::set<uint32_t> registered;           // ids currently registered
+  std::set<uint32_t> registered;   // ids currently registered
   std::vector<std::string> calls;  // "register:F8", "unregister:Alt+KeyE"
-  platform::ShortcutHandler handler;
+
+ private:
+  std::mutex registry_;
+  platform::ShortcutHandler handler_;
 };
 
 class FakeDesktopWindows : public platform::DesktopWindows {
@@ -57,12 +69,25 @@ class FakeMonitors : public platform::Monitors {
   std::vector<platform::MonitorInfo> monitors;
   std::map<platform::WindowHandle, platform::MonitorInfo> windowMonitor;
   FakeDesktopWindows* windows = nullptr;  // for window rectangles, when set
+
+  // Every lookup, in order: "fromWindow", "fromPoint:X,Y", "primary".
+  std::vector<std::string> calls;
+  // Called at the start of every lookup with its recorded name.
+  std::function<void(const std::string& call)> onCall;
+
+ private:
+  void note(const std::string& call);
+  std::optional<platform::MonitorInfo> monitorAt(int32_t x, int32_t y) const;
 };
 
 class FakeKeyState : public platform::KeyState {
  public:
-  bool isDown(platform::Key key) override { return down.count(key) != 0; }
+  bool isDown(platform::Key key) override {
+    reads.push_back(key);
+    return down.count(key) != 0;
+  }
   std::set<platform::Key> down;
+  std::vector<platform::Key> reads;  // every key asked about, in order
 };
 
 class FakeCredentialStore : public platform::CredentialStore {

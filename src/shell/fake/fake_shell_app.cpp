@@ -36,6 +36,7 @@ shell::Window* FakeApp::window(std::string_view label) {
 }
 
 Status FakeApp::emitAll(const std::string& event, const shell::json& payload) {
+  std::lock_guard lock(eventsMutex_);
   if (emitAllError) return error(*emitAllError);
   events.push_back({std::nullopt, event, payload});
   return {};
@@ -44,6 +45,7 @@ Status FakeApp::emitAll(const std::string& event, const shell::json& payload) {
 Status FakeApp::emitTo(const std::string& label, const std::string& event, const shell::json& payload) {
   if (!window(label)) return error("no window with the label " + label);
   if (failEmitTo.count(label)) return error("the page of " + label + " is not connected");
+  std::lock_guard lock(eventsMutex_);
   events.push_back({label, event, payload});
   return {};
 }
@@ -90,6 +92,16 @@ size_t FakeApp::runTasks() {
     ++ran;
   }
   return ran;
+}
+
+std::vector<SentEvent> FakeApp::sent() const {
+  std::lock_guard lock(eventsMutex_);
+  return events;
+}
+
+void FakeApp::clearSent() {
+  std::lock_guard lock(eventsMutex_);
+  events.clear();
 }
 
 std::shared_ptr<void> FakeApp::stateOf(std::type_index type) {

@@ -4,7 +4,9 @@
 
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
+#include <ostream>
 #include <set>
 #include <string>
 #include <typeindex>
@@ -26,6 +28,9 @@ struct SentEvent {
   std::string event;
   shell::json payload;
   friend bool operator==(const SentEvent&, const SentEvent&) = default;
+  friend void PrintTo(const SentEvent& e, std::ostream* os) {
+    *os << (e.target ? *e.target + " " : std::string()) << e.event << " " << e.payload.dump();
+  }
 };
 
 struct FakeTray {
@@ -65,6 +70,11 @@ class FakeApp : public shell::App {
   // Runs the spawned tasks (and those they spawn) in order; answers how many ran.
   size_t runTasks();
 
+  // `events`, read under the lock that sends take: pages are sent to from other threads
+  // (a hotkey service's release thread).
+  std::vector<SentEvent> sent() const;
+  void clearSent();
+
   // Switches.
   std::set<std::string> failEmitTo;         // labels whose sends fail
   std::optional<std::string> emitAllError;  // every broadcast fails with this
@@ -89,6 +99,7 @@ class FakeApp : public shell::App {
 
  private:
   std::map<std::type_index, std::shared_ptr<void>> state_;
+  mutable std::mutex eventsMutex_;
   static const uint8_t kIconPixel[4];
 };
 

@@ -5,20 +5,36 @@ namespace {
 std::string flag(bool b) { return b ? "true" : "false"; }
 }  // namespace
 
-bool FakeShellWindow::fails(const std::string& op) { return failing.count(op) != 0; }
+void FakeShellWindow::record(const std::string& call) {
+  if (onCall) onCall(call);
+  calls.push_back(call);
+}
+
+std::string FakeShellWindow::failureOf(const std::string& op) const {
+  auto it = failureText.find(op);
+  return it == failureText.end() ? op + " failed" : it->second;
+}
+
+std::vector<std::string> FakeShellWindow::callsStartingWith(const std::string& prefix) const {
+  std::vector<std::string> out;
+  for (const auto& c : calls) {
+    if (c.rfind(prefix, 0) == 0) out.push_back(c);
+  }
+  return out;
+}
 
 #define SV_FAKE_FAIL(op) \
-  if (fails(op)) return error(std::string(op) + " failed")
+  if (failing.count(op) != 0) return error(failureOf(op))
 
 Status FakeShellWindow::show() {
-  calls.push_back("show");
+  record("show");
   SV_FAKE_FAIL("show");
   visible = true;
   return {};
 }
 
 Status FakeShellWindow::hide() {
-  calls.push_back("hide");
+  record("hide");
   SV_FAKE_FAIL("hide");
   visible = false;
   focused = false;
@@ -26,86 +42,96 @@ Status FakeShellWindow::hide() {
 }
 
 Status FakeShellWindow::minimize() {
-  calls.push_back("minimize");
+  record("minimize");
   SV_FAKE_FAIL("minimize");
   minimized = true;
   return {};
 }
 
 Status FakeShellWindow::unminimize() {
-  calls.push_back("unminimize");
+  record("unminimize");
   SV_FAKE_FAIL("unminimize");
   minimized = false;
   return {};
 }
 
 Status FakeShellWindow::setFocus() {
-  calls.push_back("setFocus");
+  record("setFocus");
   SV_FAKE_FAIL("setFocus");
   focused = true;
   return {};
 }
 
 Status FakeShellWindow::setFocusable(bool f) {
-  calls.push_back("setFocusable:" + flag(f));
+  record("setFocusable:" + flag(f));
   SV_FAKE_FAIL("setFocusable");
   focusable = f;
   return {};
 }
 
 Status FakeShellWindow::setIgnoreCursorEvents(bool ignore) {
-  calls.push_back("setIgnoreCursorEvents:" + flag(ignore));
+  record("setIgnoreCursorEvents:" + flag(ignore));
   SV_FAKE_FAIL("setIgnoreCursorEvents");
   ignoreCursor = ignore;
   return {};
 }
 
 Status FakeShellWindow::setSkipTaskbar(bool skip) {
-  calls.push_back("setSkipTaskbar:" + flag(skip));
+  record("setSkipTaskbar:" + flag(skip));
   SV_FAKE_FAIL("setSkipTaskbar");
   skipTaskbar = skip;
   return {};
 }
 
 Result<bool> FakeShellWindow::isMinimized() {
-  calls.push_back("isMinimized");
+  record("isMinimized");
   SV_FAKE_FAIL("isMinimized");
   return minimized;
 }
 
 Result<bool> FakeShellWindow::isVisible() {
-  calls.push_back("isVisible");
+  record("isVisible");
   SV_FAKE_FAIL("isVisible");
   return visible;
 }
 
 Status FakeShellWindow::setPosition(shell::PhysicalPosition p) {
-  calls.push_back("setPosition:" + std::to_string(p.x) + "," + std::to_string(p.y));
+  record("setPosition:" + std::to_string(p.x) + "," + std::to_string(p.y));
   SV_FAKE_FAIL("setPosition");
   position = p;
   return {};
 }
 
 Result<shell::PhysicalPosition> FakeShellWindow::outerPosition() {
-  calls.push_back("outerPosition");
+  record("outerPosition");
   SV_FAKE_FAIL("outerPosition");
   return position;
 }
 
 Result<shell::PhysicalSize> FakeShellWindow::outerSize() {
-  calls.push_back("outerSize");
+  record("outerSize");
   SV_FAKE_FAIL("outerSize");
+  bool readFails = false;
+  if (!outerSizeFails.empty()) {
+    readFails = outerSizeFails.front();
+    outerSizeFails.pop_front();
+  }
+  if (readFails) return error(failureOf("outerSize"));
+  if (!nextOuter.empty()) {
+    outer = nextOuter.front();
+    nextOuter.pop_front();
+  }
   return outer;
 }
 
 Result<shell::PhysicalSize> FakeShellWindow::innerSize() {
-  calls.push_back("innerSize");
+  record("innerSize");
   SV_FAKE_FAIL("innerSize");
   return inner;
 }
 
 Result<std::optional<shell::Monitor>> FakeShellWindow::currentMonitor() {
-  calls.push_back("currentMonitor");
+  record("currentMonitor");
   SV_FAKE_FAIL("currentMonitor");
   return monitor;
 }

@@ -1,6 +1,9 @@
 #pragma once
 // An in-memory window: keeps the state a desktop would show and records every call in order.
 
+#include <deque>
+#include <functional>
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
@@ -35,8 +38,17 @@ class FakeShellWindow : public shell::Window {
   // Makes the named operation fail ("show", "hide", "minimize", "unminimize", "setFocus",
   // "setFocusable", "setIgnoreCursorEvents", "setSkipTaskbar", "isMinimized", "isVisible",
   // "setPosition", "outerPosition", "outerSize", "innerSize", "currentMonitor") with
-  // "<operation> failed"; the state is left unchanged.
+  // "<operation> failed", or with its text in `failureText`; the state is left unchanged.
   std::set<std::string> failing;
+  std::map<std::string, std::string> failureText;  // operation -> the text it fails with
+  // Per outer-size read, in order: true fails that read (as `failing` would, once).
+  std::deque<bool> outerSizeFails;
+  // Successive outer sizes: each read that succeeds takes the next one into `outer`; once
+  // they are used up, `outer` stays.
+  std::deque<shell::PhysicalSize> nextOuter;
+  // Called at the start of every operation with its recorded name (tests check which locks
+  // the caller holds).
+  std::function<void(const std::string& call)> onCall;
 
   // State as a user's desktop would see it.
   bool visible = false;
@@ -53,9 +65,11 @@ class FakeShellWindow : public shell::Window {
 
   // Every call by name, in order, with its argument where it has one ("setFocusable:false").
   std::vector<std::string> calls;
+  std::vector<std::string> callsStartingWith(const std::string& prefix) const;
 
  private:
-  bool fails(const std::string& op);
+  void record(const std::string& call);
+  std::string failureOf(const std::string& op) const;
   std::string label_;
 };
 

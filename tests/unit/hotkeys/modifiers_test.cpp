@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "hotkeys/shortcuts.h"
-#include "tests/common/recording_app.h"
+#include "shell/fake/fake_shell_app.h"
 
 namespace sv::hotkeys {
 namespace {
@@ -17,10 +17,10 @@ struct ModifierCase {
 class ModifiersHeld : public ::testing::TestWithParam<ModifierCase> {};
 
 TEST_P(ModifiersHeld, AnswersFromTheKeyStateNow) {
-  svtest::RecordingApp app;
-  svtest::ScriptedKeys keys;
+  fake::FakeApp app;
+  fake::FakeKeyState keys;
   keys.down = GetParam().down;
-  app.platformParts.keys = &keys;
+  app.plat.keys = &keys;
   EXPECT_EQ(modifiers_held(app, GetParam().names), GetParam().held);
 }
 
@@ -39,19 +39,19 @@ INSTANTIATE_TEST_SUITE_P(
                       ModifierCase{{"shift", "shift"}, {Key::ShiftL}, true}));
 
 TEST(ModifiersHeldReads, StopsAtTheFirstUnknownNameWithoutReadingFurtherKeys) {
-  svtest::RecordingApp app;
-  svtest::ScriptedKeys keys;
+  fake::FakeApp app;
+  fake::FakeKeyState keys;
   keys.down = {Key::AltL, Key::ControlL};
-  app.platformParts.keys = &keys;
+  app.plat.keys = &keys;
   EXPECT_FALSE(modifiers_held(app, {"alt", "meta", "ctrl"}));
   EXPECT_EQ(keys.reads, std::vector<Key>{Key::AltL});
 }
 
 TEST(ModifiersHeldReads, WinReadsTheRightKeyOnlyWhenTheLeftIsUp) {
-  svtest::RecordingApp app;
-  svtest::ScriptedKeys keys;
+  fake::FakeApp app;
+  fake::FakeKeyState keys;
   keys.down = {Key::SuperL};
-  app.platformParts.keys = &keys;
+  app.plat.keys = &keys;
   EXPECT_TRUE(modifiers_held(app, {"win"}));
   EXPECT_EQ(keys.reads, std::vector<Key>{Key::SuperL});
 }

@@ -5,29 +5,32 @@
 #include <atomic>
 #include <thread>
 
-#include "tests/common/recording_app.h"
+#include "platform/accelerator.h"
+#include "platform/fake/fake_platform.h"
+#include "shell/fake/fake_shell_app.h"
 #include "tests/common/lock_probe.h"
 
 namespace sv::hotkeys {
 namespace {
 
-using svtest::hotkeyOf;
-using svtest::SentEvent;
+using fake::SentEvent;
 using platform::ShortcutState;
+
+platform::Hotkey hotkeyOf(const std::string& text) { return platform::parseAccelerator(text).value(); }
 
 class Shortcuts : public ::testing::Test {
  protected:
   void SetUp() override {
     mapping = std::make_shared<ShortcutMapping>();
-    app.states[std::type_index(typeid(ShortcutMapping))] = mapping;
-    app.platformParts.hotkeys = &service;
+    app.manage(mapping);
+    app.plat.hotkeys = &service;
     service.setHandler([this](const platform::Hotkey& h, ShortcutState s) { handle_shortcut_event(app, h, s); });
   }
   void press(const std::string& text) { service.deliver(hotkeyOf(text), ShortcutState::Pressed); }
   void release(const std::string& text) { service.deliver(hotkeyOf(text), ShortcutState::Released); }
 
-  svtest::RecordingApp app;
-  svtest::ScriptedHotkeys service;
+  fake::FakeApp app;
+  fake::FakeHotkeys service;
   std::shared_ptr<ShortcutMapping> mapping;
 };
 
@@ -35,21 +38,21 @@ TEST_F(Shortcuts, PushToTalkPressAndReleaseSendTheirEvents) {
   ASSERT_TRUE(update_hotkey(app, *mapping, "CommandOrControl+Shift+F8").ok());
   press("Ctrl+Shift+F8");
   release("Ctrl+Shift+F8");
-  EXPECT_EQ(app.sent(), (std::vector<SentEvent>{{"hotkey-pressed", nullptr}, {"hotkey-released", nullptr}}));
+  EXPECT_EQ(app.sent(), (std::vector<SentEvent>{{std::nullopt, "hotkey-pressed", nullptr}, {std::nullopt, "hotkey-released", nullptr}}));
 }
 
 TEST_F(Shortcuts, FeatureShortcutSendsItsIdOnPressAndNothingOnRelease) {
   ASSERT_TRUE(update_feature_shortcut(app, *mapping, "toggle_grammar", "Alt+KeyG").ok());
   press("Alt+KeyG");
   release("Alt+KeyG");
-  EXPECT_EQ(app.sent(), (std::vector<SentEvent>{{"feature-hotkey-pressed", "toggle_grammar"}}));
+  EXPECT_EQ(app.sent(), (std::vector<SentEvent>{{std::nullopt, "feature-hotkey-pressed", "toggle_grammar"}}));
 }
 
 TEST_F(Shortcuts, UnknownCombinationAndFailedSendAreDropped) {
   ASSERT_TRUE(update_hotkey(app, *mapping, "F8").ok());
   handle_shortcut_event(app, hotkeyOf("F9"), ShortcutState::Pressed);
   EXPECT_TRUE(app.sent().empty());
-  app.emitFails = true;
+  app.emitAllError = "no page listens";
   press("F8");  // must not throw or crash
   EXPECT_TRUE(app.sent().empty());
 }
@@ -62,7 +65,7 @@ TEST_P(Unbinding, DropsTheOldCombinationAndBindsNothing) {
   ASSERT_TRUE(update_feature_shortcut(app, *mapping, "toggle_emojis", GetParam()).ok());
   EXPECT_FALSE(service.isRegistered(hotkeyOf("Alt+KeyE")));
   EXPECT_EQ(mapping->size(), 0u);
-  EXPECT_EQ(service.log().back(), "unregister Alt+KeyE");
+  EXPECT_EQ(service.log().back(), "unregister:Alt+KeyE");
   handle_shortcut_event(app, hotkeyOf("Alt+KeyE"), ShortcutState::Pressed);
   EXPECT_TRUE(app.sent().empty());
 }
@@ -108,7 +111,7 @@ TEST_F(Shortcuts, ToggleLiveIsNeverRegisteredAndLosesAnEarlierEntry) {
   ASSERT_TRUE(update_feature_shortcut(app, *mapping, "toggle_live", "Alt+KeyL").ok());
   EXPECT_EQ(mapping->size(), 0u);
   EXPECT_FALSE(service.isRegistered(hotkeyOf("Alt+KeyL")));
-  EXPECT_EQ(service.log(), (std::vector<std::string>{"unregister Alt+KeyL"}));
+  EXPECT_EQ(service.log(), (std::vector<std::string>{"unregister:Alt+KeyL"}));
 }
 
 TEST_F(Shortcuts, ParseFailureLeavesTheFeatureUnbound) {
@@ -125,25 +128,25 @@ TEST_F(Shortcuts, ParseFailureLeavesTheFeatureUnbound) {
 TEST_F(Shortcuts, RefusedRegistrationAnswersTheServiceTextAndLeavesOthersWorking) {
   ASSERT_TRUE(update_hotkey(app, *mapping, "F8").ok());
   ASSERT_TRUE(update_feature_shortcut(app, *mapping, "toggle_fillers", "Alt+KeyF").ok());
-  service.takenElsewhere.insert(hotkeyOf("Alt+KeyX"));
+  service.takenIds.insert(hotkeyOf("Alt+KeyX").id);
 
   auto taken = update_feature_shortcut(app, *mapping, "toggle_fillers", "Alt+KeyX");
   ASSERT_FALSE(taken.ok());
-  EXPECT_EQ(taken.error(), "Shortcut Alt+KeyX is taken");
+  EXPECT_EQ(taken.error(), "HotKey already registered");
   EXPECT_FALSE(mapping->lookup(hotkeyOf("Alt+KeyF")));
 
   // A combination another feature already holds is refused too, and that feature keeps it.
   auto ours = update_feature_shortcut(app, *mapping, "cancel", "F8");
   ASSERT_FALSE(ours.ok());
-  EXPECT_EQ(ours.error(), "Shortcut F8 is already registered");
+  EXPECT_EQ(ours.error(), "HotKey already registered");
   press("F8");
-  EXPECT_EQ(app.sent(), (std::vector<SentEvent>{{"hotkey-pressed", nullptr}}));
+  EXPECT_EQ(app.sent(), (std::vector<SentEvent>{{std::nullopt, "hotkey-pressed", nullptr}}));
 }
 
 TEST_F(Shortcuts, RebindingPushToTalkToItsOwnCombinationKeepsItWorking) {
   ASSERT_TRUE(update_hotkey(app, *mapping, "F8").ok());
   ASSERT_TRUE(update_hotkey(app, *mapping, "F8").ok());
-  EXPECT_EQ(service.log(), (std::vector<std::string>{"register F8", "unregister F8", "register F8"}));
+  EXPECT_EQ(service.log(), (std::vector<std::string>{"register:F8", "unregister:F8", "register:F8"}));
   press("F8");
   EXPECT_EQ(app.sent().size(), 1u);
 }
@@ -155,7 +158,7 @@ TEST_F(Shortcuts, RebindingMovesTheFeatureToTheNewCombination) {
   EXPECT_FALSE(service.isRegistered(hotkeyOf("Escape")));
   press("Escape");
   press("Shift+Escape");
-  EXPECT_EQ(app.sent(), (std::vector<SentEvent>{{"feature-hotkey-pressed", "cancel"}}));
+  EXPECT_EQ(app.sent(), (std::vector<SentEvent>{{std::nullopt, "feature-hotkey-pressed", "cancel"}}));
 }
 
 TEST_F(Shortcuts, TheMappingLockIsNeverHeldWhileTheServiceIsCalled) {
@@ -190,13 +193,13 @@ TEST_F(Shortcuts, ReleasesDeliveredWhileBindingsChangeAllFinish) {
   }
   releases.join();
   for (const auto& e : app.sent()) {
-    EXPECT_TRUE(e == (SentEvent{"hotkey-released", nullptr}) || e == (SentEvent{"feature-hotkey-pressed", "toggle_grammar"}))
+    EXPECT_TRUE(e == (SentEvent{std::nullopt, "hotkey-released", nullptr}) || e == (SentEvent{std::nullopt, "feature-hotkey-pressed", "toggle_grammar"}))
         << e.event;
   }
 }
 
 TEST_F(Shortcuts, WithoutAServiceBindingFailsClearlyAndUnbindingStillWorks) {
-  app.platformParts.hotkeys = nullptr;
+  app.plat.hotkeys = nullptr;
   EXPECT_TRUE(update_hotkey(app, *mapping, "none").ok());
   auto result = update_hotkey(app, *mapping, "F8");
   ASSERT_FALSE(result.ok());

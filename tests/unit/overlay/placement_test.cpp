@@ -1,7 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "tests/common/recording_app.h"
 #include "overlay/overlay.h"
+#include "platform/fake/fake_platform.h"
+#include "shell/fake/fake_shell_app.h"
 #include "tests/common/lock_probe.h"
 
 namespace sv::overlay {
@@ -9,8 +10,8 @@ namespace {
 
 using platform::MonitorInfo;
 using platform::Rect;
-using svtest::RecordingApp;
-using svtest::RecordingWindow;
+using fake::FakeApp;
+using fake::FakeShellWindow;
 
 const MonitorInfo kPrimary{{0, 0, 1920, 1080}, {0, 0, 1920, 1040}, true};
 const MonitorInfo kLeft{{-1920, 0, 1920, 1080}, {-1920, 0, 1920, 1040}, false};
@@ -24,7 +25,7 @@ struct PlacementCase {
   std::optional<Rect> frontRect;        // the window in front and its rectangle
   bool frontOnLeft = false;             // the window in front lies on the left monitor
   bool noFront = false;                 // no window in front at all
-  std::deque<shell::PhysicalSize> sizes{{440, 560}};
+  std::deque<shell::PhysicalSize> sizes{{440, 560}};  // successive outer sizes
   std::vector<std::string> moves;       // the moves made, in order
   std::string side;
   std::string storedMode;
@@ -36,86 +37,86 @@ void PrintTo(const PlacementCase& c, std::ostream* os) { *os << c.name; }
 class PlacementFixture : public ::testing::Test {
  protected:
   void SetUp() override {
-    app.state<PlacementMemory>()->clear();
+    app.manage(std::make_shared<PlacementMemory>());
     monitors.monitors = {kPrimary, kLeft, kNarrow};
-    app.platformParts.monitors = &monitors;
-    app.platformParts.windows = &windows;
+    app.plat.monitors = &monitors;
+    app.plat.windows = &windows;
   }
-  RecordingApp app;
-  svtest::ScriptedMonitors monitors;
-  svtest::ScriptedWindows windows;
+  FakeApp app;
+  fake::FakeMonitors monitors;
+  fake::FakeDesktopWindows windows;
 };
 
 class Placement : public PlacementFixture, public ::testing::WithParamInterface<PlacementCase> {};
 
 TEST_P(Placement, MovesMainAndAnswersTheSide) {
   const PlacementCase& c = GetParam();
-  RecordingWindow& main = app.addWindow("main");
-  main.sizes = c.sizes;
+  FakeShellWindow& main = app.addWindow("main");
+  main.nextOuter = c.sizes;
   if (!c.noFront) {
-    windows.front = kFront;
-    monitors.windowOn[kFront] = c.frontOnLeft ? 1 : 0;
+    windows.foregroundWindow = kFront;
+    monitors.windowMonitor[kFront] = c.frontOnLeft ? kLeft : kPrimary;
     if (c.frontRect) windows.rects[kFront] = *c.frontRect;
   }
 
   auto side = position_overlay(app, c.mode, c.x, c.y);
   ASSERT_TRUE(side.ok()) << side.error();
   EXPECT_EQ(*side, c.side);
-  EXPECT_EQ(main.opsStartingWith("move"), c.moves);
+  EXPECT_EQ(main.callsStartingWith("setPosition"), c.moves);
   ASSERT_TRUE(app.state<PlacementMemory>()->get());
   EXPECT_EQ(app.state<PlacementMemory>()->get()->mode, c.storedMode);
-  EXPECT_TRUE(main.opsStartingWith("show").empty()) << "placing must not show the window";
+  EXPECT_TRUE(main.callsStartingWith("show").empty()) << "placing must not show the window";
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, Placement,
     ::testing::Values(
-        PlacementCase{"bottom", "bottom", {}, {}, {}, false, false, {{440, 560}}, {"move(740,480)"}, "bottom", "bottom"},
-        PlacementCase{"top", "top", {}, {}, {}, false, false, {{440, 560}}, {"move(740,8)"}, "top", "top"},
-        PlacementCase{"left", "left", {}, {}, {}, false, false, {{440, 560}}, {"move(8,240)"}, "left", "left"},
-        PlacementCase{"right", "right", {}, {}, {}, false, false, {{440, 560}}, {"move(1472,240)"}, "right", "right"},
+        PlacementCase{"bottom", "bottom", {}, {}, {}, false, false, {{440, 560}}, {"setPosition:740,480"}, "bottom", "bottom"},
+        PlacementCase{"top", "top", {}, {}, {}, false, false, {{440, 560}}, {"setPosition:740,8"}, "top", "top"},
+        PlacementCase{"left", "left", {}, {}, {}, false, false, {{440, 560}}, {"setPosition:8,240"}, "left", "left"},
+        PlacementCase{"right", "right", {}, {}, {}, false, false, {{440, 560}}, {"setPosition:1472,240"}, "right", "right"},
         PlacementCase{"attached", "attached", {}, {}, Rect{100, 100, 800, 600}, false, false, {{440, 560}},
-                      {"move(280,132)"}, "top", "attached"},
+                      {"setPosition:280,132"}, "top", "attached"},
         PlacementCase{"attachedMaximised", "attached", {}, {}, Rect{0, 0, 1920, 1040}, false, false, {{440, 560}},
-                      {"move(740,472)"}, "bottom", "attached"},
+                      {"setPosition:740,472"}, "bottom", "attached"},
         PlacementCase{"attachedZeroWidth", "attached", {}, {}, Rect{300, 300, 0, 200}, false, false, {{440, 560}},
-                      {"move(740,480)"}, "bottom", "attached"},
+                      {"setPosition:740,480"}, "bottom", "attached"},
         PlacementCase{"attachedZeroHeight", "attached", {}, {}, Rect{300, 300, 200, 0}, false, false, {{440, 560}},
-                      {"move(740,480)"}, "bottom", "attached"},
+                      {"setPosition:740,480"}, "bottom", "attached"},
         PlacementCase{"attachedRectUnreadable", "attached", {}, {}, {}, false, false, {{440, 560}},
-                      {"move(740,480)"}, "bottom", "attached"},
-        PlacementCase{"freeClamped", "free", 1500, 700, {}, false, false, {{440, 560}}, {"move(1480,480)"},
+                      {"setPosition:740,480"}, "bottom", "attached"},
+        PlacementCase{"freeClamped", "free", 1500, 700, {}, false, false, {{440, 560}}, {"setPosition:1480,480"},
                       "bottom", "free"},
-        PlacementCase{"freeAtTop", "free", 100, 0, {}, false, false, {{440, 560}}, {"move(100,0)"}, "top", "free"},
-        PlacementCase{"freeOnlyX", "free", 100, {}, {}, false, false, {{440, 560}}, {"move(740,480)"}, "bottom",
+        PlacementCase{"freeAtTop", "free", 100, 0, {}, false, false, {{440, 560}}, {"setPosition:100,0"}, "top", "free"},
+        PlacementCase{"freeOnlyX", "free", 100, {}, {}, false, false, {{440, 560}}, {"setPosition:740,480"}, "bottom",
                       "bottom"},
-        PlacementCase{"freeOnlyY", "free", {}, 100, {}, false, false, {{440, 560}}, {"move(740,480)"}, "bottom",
+        PlacementCase{"freeOnlyY", "free", {}, 100, {}, false, false, {{440, 560}}, {"setPosition:740,480"}, "bottom",
                       "bottom"},
-        PlacementCase{"freeOnNoMonitor", "free", 3000, 100, {}, false, false, {{440, 560}}, {"move(740,480)"},
+        PlacementCase{"freeOnNoMonitor", "free", 3000, 100, {}, false, false, {{440, 560}}, {"setPosition:740,480"},
                       "bottom", "bottom"},
         PlacementCase{"freeOnSecondMonitor", "free", -1000, 50, {}, false, false, {{440, 560}},
-                      {"move(-1000,50)"}, "top", "free"},
+                      {"setPosition:-1000,50"}, "top", "free"},
         PlacementCase{"freeNearTheIntegerLimit", "free", 2147483600, 2147483600, {}, false, false, {{440, 560}},
-                      {"move(740,480)"}, "bottom", "bottom"},
+                      {"setPosition:740,480"}, "bottom", "bottom"},
         PlacementCase{"freeNearTheLowerLimit", "free", -2147483600, 0, {}, false, false, {{440, 560}},
-                      {"move(740,480)"}, "bottom", "bottom"},
-        PlacementCase{"otherWord", "middle", {}, {}, {}, false, false, {{440, 560}}, {"move(740,480)"}, "bottom",
+                      {"setPosition:740,480"}, "bottom", "bottom"},
+        PlacementCase{"otherWord", "middle", {}, {}, {}, false, false, {{440, 560}}, {"setPosition:740,480"}, "bottom",
                       "middle"},
-        PlacementCase{"caseMatters", "Top", {}, {}, {}, false, false, {{440, 560}}, {"move(740,480)"}, "bottom",
+        PlacementCase{"caseMatters", "Top", {}, {}, {}, false, false, {{440, 560}}, {"setPosition:740,480"}, "bottom",
                       "Top"},
         PlacementCase{"coordinatesIgnoredOutsideFree", "top", 5, 5, {}, false, false, {{440, 560}},
-                      {"move(740,8)"}, "top", "top"},
+                      {"setPosition:740,8"}, "top", "top"},
         PlacementCase{"noWindowInFrontUsesPrimary", "bottom", {}, {}, {}, false, true, {{440, 560}},
-                      {"move(740,480)"}, "bottom", "bottom"},
+                      {"setPosition:740,480"}, "bottom", "bottom"},
         PlacementCase{"frontOnLeftMonitor", "bottom", {}, {}, Rect{-1500, 100, 400, 300}, true, false, {{440, 560}},
-                      {"move(-1180,480)"}, "bottom", "bottom"},
-        PlacementCase{"oddWidthTruncates", "bottom", {}, {}, {}, false, false, {{441, 561}}, {"move(739,479)"},
+                      {"setPosition:-1180,480"}, "bottom", "bottom"},
+        PlacementCase{"oddWidthTruncates", "bottom", {}, {}, {}, false, false, {{441, 561}}, {"setPosition:739,479"},
                       "bottom", "bottom"},
         PlacementCase{"sizeChangesAfterMove", "bottom", {}, {}, {}, false, false, {{440, 560}, {550, 700}},
-                      {"move(740,480)", "move(685,340)"}, "bottom", "bottom"},
+                      {"setPosition:740,480", "setPosition:685,340"}, "bottom", "bottom"},
         PlacementCase{"sideUsesTheSizeAfterTheSecondMove", "attached", {}, {}, Rect{0, 0, 1920, 600}, false, false,
-                      {{440, 560}, {440, 1000}}, {"move(740,32)", "move(740,0)"}, "top", "attached"},
-        PlacementCase{"tallerThanWorkArea", "bottom", {}, {}, {}, false, false, {{440, 2000}}, {"move(740,0)"},
+                      {{440, 560}, {440, 1000}}, {"setPosition:740,32", "setPosition:740,0"}, "top", "attached"},
+        PlacementCase{"tallerThanWorkArea", "bottom", {}, {}, {}, false, false, {{440, 2000}}, {"setPosition:740,0"},
                       "bottom", "bottom"}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -149,12 +150,13 @@ TEST_F(PlacementFailures, NoMainWindow) {
 
 TEST_F(PlacementFailures, FirstSizeReadFailsWithItsText) {
   auto& main = app.addWindow("main");
-  main.sizeFails = {true};
+  main.outerSizeFails = {true};
+  main.failureText = {{"outerSize", "size unreadable"}};
   auto r = position_overlay(app, "bottom", {}, {});
   ASSERT_FALSE(r.ok());
   EXPECT_EQ(r.error(), "size unreadable");
   EXPECT_FALSE(app.state<PlacementMemory>()->get());
-  EXPECT_TRUE(main.opsStartingWith("move").empty());
+  EXPECT_TRUE(main.callsStartingWith("setPosition").empty());
 }
 
 TEST_F(PlacementFailures, NoMonitorFound) {
@@ -168,37 +170,37 @@ TEST_F(PlacementFailures, NoMonitorFound) {
 
 TEST_F(PlacementFailures, WindowInFrontOnNoMonitorFallsBackToThePrimary) {
   auto& main = app.addWindow("main");
-  windows.front = kFront;  // not known to the monitors
+  windows.foregroundWindow = kFront;  // not known to the monitors
   ASSERT_TRUE(position_overlay(app, "bottom", {}, {}).ok());
-  EXPECT_EQ(main.opsStartingWith("move"), std::vector<std::string>{"move(740,480)"});
+  EXPECT_EQ(main.callsStartingWith("setPosition"), std::vector<std::string>{"setPosition:740,480"});
 }
 
 TEST_F(PlacementFailures, FailedMoveFailsButThePlacementStaysStored) {
   auto& main = app.addWindow("main");
-  main.failing = {"move"};
+  main.failing = {"setPosition"};
   auto r = position_overlay(app, "top", {}, {});
   ASSERT_FALSE(r.ok());
-  EXPECT_EQ(r.error(), "move failed");
+  EXPECT_EQ(r.error(), "setPosition failed");
   ASSERT_TRUE(app.state<PlacementMemory>()->get());
   EXPECT_EQ(app.state<PlacementMemory>()->get()->mode, "top");
 }
 
 TEST_F(PlacementFailures, SecondSizeReadFailureMeansNoSecondMove) {
   auto& main = app.addWindow("main");
-  main.sizeFails = {false, true, false};
-  main.sizes = {{440, 560}, {550, 700}};
+  main.outerSizeFails = {false, true, false};
+  main.nextOuter = {{440, 560}, {550, 700}};
   ASSERT_TRUE(position_overlay(app, "attached", {}, {}).ok());
-  EXPECT_EQ(main.opsStartingWith("move"), std::vector<std::string>{"move(740,480)"});
+  EXPECT_EQ(main.callsStartingWith("setPosition"), std::vector<std::string>{"setPosition:740,480"});
 }
 
 TEST_F(PlacementFailures, ThirdSizeReadFailureUsesTheFirstSizeForTheSide) {
   auto& main = app.addWindow("main");
-  windows.front = kFront;
-  monitors.windowOn[kFront] = 0;
+  windows.foregroundWindow = kFront;
+  monitors.windowMonitor[kFront] = kPrimary;
   windows.rects[kFront] = {0, 0, 1920, 600};
   // First 440x1000 (y = 0, "top"); the third read would say 440x100 (y = 492, "bottom").
-  main.sizes = {{440, 1000}, {440, 1000}, {440, 100}};
-  main.sizeFails = {false, false, true};
+  main.nextOuter = {{440, 1000}, {440, 1000}, {440, 100}};
+  main.outerSizeFails = {false, false, true};
   auto r = position_overlay(app, "attached", {}, {});
   ASSERT_TRUE(r.ok());
   EXPECT_EQ(*r, "top");
@@ -208,7 +210,7 @@ TEST_F(PlacementFailures, FreeRecordsThePointAndTheMonitorUnderIt) {
   app.addWindow("main");
   ASSERT_TRUE(position_overlay(app, "free", -1000, 50).ok());
   // The probe is the overlay's centre at that point.
-  EXPECT_EQ(monitors.calls.back(), "fromPoint(-780,330)");
+  EXPECT_EQ(monitors.calls.back(), "fromPoint:-780,330");
   OverlayPlacement expected{"free", {-1920, 0, 0, 1040}, false, {}, true, -1000, 50};
   EXPECT_EQ(app.state<PlacementMemory>()->get(), expected);
 }
@@ -221,17 +223,17 @@ bool placementLockFree(const PlacementMemory& memory) {
 
 TEST_F(PlacementFailures, NoWindowOrMonitorCallRunsUnderThePlacementLock) {
   auto& main = app.addWindow("main");
-  main.sizes = {{440, 560}, {550, 700}};
+  main.nextOuter = {{440, 560}, {550, 700}};
   std::vector<std::string> underLock;
-  main.onOp = [&](const std::string& op) {
+  main.onCall = [&](const std::string& op) {
     if (!placementLockFree(*app.state<PlacementMemory>())) underLock.push_back(op);
   };
-  monitors.onCall = main.onOp;
+  monitors.onCall = main.onCall;
   ASSERT_TRUE(position_overlay(app, "free", 10, 10).ok());
   reapply_overlay_placement(*app.state<PlacementMemory>(), main, 100, 100);
   ASSERT_TRUE(begin_overlay_placement(app).ok());
   EXPECT_TRUE(underLock.empty()) << underLock.front();
-  EXPECT_GE(main.ops.size(), 8u);
+  EXPECT_GE(main.calls.size(), 8u);
 }
 
 class Reapply : public PlacementFailures {};
@@ -239,10 +241,10 @@ class Reapply : public PlacementFailures {};
 TEST_F(Reapply, RecomputesTheStoredPlacementForTheNewSize) {
   auto& main = app.addWindow("main");
   ASSERT_TRUE(position_overlay(app, "right", {}, {}).ok());
-  main.ops.clear();
+  main.calls.clear();
   const size_t monitorCalls = monitors.calls.size();
   reapply_overlay_placement(*app.state<PlacementMemory>(), main, 880, 1120);
-  EXPECT_EQ(main.ops, std::vector<std::string>{"move(1032,0)"});
+  EXPECT_EQ(main.calls, std::vector<std::string>{"setPosition:1032,0"});
   EXPECT_EQ(app.state<PlacementMemory>()->get()->mode, "right");
   EXPECT_EQ(monitors.calls.size(), monitorCalls) << "no monitor is read again";
 }
@@ -250,20 +252,20 @@ TEST_F(Reapply, RecomputesTheStoredPlacementForTheNewSize) {
 TEST_F(Reapply, MovesNothingBeforeAnyPlacementOrAfterPlacementBegins) {
   auto& main = app.addWindow("main");
   reapply_overlay_placement(*app.state<PlacementMemory>(), main, 880, 1120);
-  EXPECT_TRUE(main.ops.empty());
+  EXPECT_TRUE(main.calls.empty());
   ASSERT_TRUE(position_overlay(app, "bottom", {}, {}).ok());
   ASSERT_TRUE(begin_overlay_placement(app).ok());
-  main.ops.clear();
+  main.calls.clear();
   reapply_overlay_placement(*app.state<PlacementMemory>(), main, 880, 1120);
-  EXPECT_TRUE(main.ops.empty());
+  EXPECT_TRUE(main.calls.empty());
 }
 
 TEST_F(Reapply, DropsAFailedMove) {
   auto& main = app.addWindow("main");
   ASSERT_TRUE(position_overlay(app, "bottom", {}, {}).ok());
-  main.failing = {"move"};
+  main.failing = {"setPosition"};
   reapply_overlay_placement(*app.state<PlacementMemory>(), main, 100, 100);
-  EXPECT_EQ(main.opsStartingWith("move").size(), 2u);
+  EXPECT_EQ(main.callsStartingWith("setPosition").size(), 2u);
 }
 
 }  // namespace

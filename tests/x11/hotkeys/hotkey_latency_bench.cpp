@@ -7,7 +7,7 @@
 #include <chrono>
 #include <cstdio>
 
-#include "tests/common/recording_app.h"
+#include "shell/fake/fake_shell_app.h"
 #include "hotkeys/shortcuts.h"
 #include "main_loop.h"
 #include "platform/x11/factories_hotkeys.h"
@@ -21,12 +21,12 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 // Notes when each event was sent. (Xlib makes Status a macro, hence Result<void>.)
-class TimedApp : public svtest::RecordingApp {
+class TimedApp : public fake::FakeApp {
  public:
   Result<void> emitAll(const std::string& event, const shell::json& payload) override {
     if (event == "hotkey-pressed") pressedAt = Clock::now();
     if (event == "hotkey-released") releasedAt = Clock::now();
-    return svtest::RecordingApp::emitAll(event, payload);
+    return fake::FakeApp::emitAll(event, payload);
   }
   Clock::time_point pressedAt, releasedAt;
 };
@@ -43,8 +43,8 @@ TEST(HotkeyLatencyBench, DISABLED_PressToEvent) {
   auto service = x11::makeHotkeys(loop.poster());
   ASSERT_NE(service, nullptr);
   auto mapping = std::make_shared<hotkeys::ShortcutMapping>();
-  app.states[std::type_index(typeid(hotkeys::ShortcutMapping))] = mapping;
-  app.platformParts.hotkeys = service.get();
+  app.manage(mapping);
+  app.plat.hotkeys = service.get();
   service->setHandler([&](const platform::Hotkey& h, platform::ShortcutState s) { hotkeys::handle_shortcut_event(app, h, s); });
   ASSERT_TRUE(hotkeys::update_hotkey(app, *mapping, "F8").ok());
 

@@ -7,9 +7,10 @@
 #include <array>
 #include <cstdio>
 
-#include "tests/common/recording_app.h"
+#include "shell/fake/fake_shell_app.h"
 #include "hotkeys/shortcuts.h"
 #include "main_loop.h"
+#include "platform/accelerator.h"
 #include "platform/x11/factories_hotkeys.h"
 #include "platform/x11/hotkeys_x11.h"
 #include "platform/x11/x11_base.h"
@@ -18,7 +19,7 @@ namespace sv {
 namespace {
 
 using platform::ShortcutState;
-using svtest::SentEvent;
+using fake::SentEvent;
 using svtest::xdotool;
 using namespace std::chrono_literals;
 
@@ -34,8 +35,8 @@ class X11Shortcuts : public ::testing::Test {
     service = x11::makeHotkeys(loop.poster());
     ASSERT_NE(service, nullptr) << "no display";
     mapping = std::make_shared<hotkeys::ShortcutMapping>();
-    app.states[std::type_index(typeid(hotkeys::ShortcutMapping))] = mapping;
-    app.platformParts.hotkeys = service.get();
+    app.manage(mapping);
+    app.plat.hotkeys = service.get();
     service->setHandler([this](const platform::Hotkey& h, ShortcutState s) {
       {
         std::lock_guard lock(rawMutex);
@@ -60,7 +61,7 @@ class X11Shortcuts : public ::testing::Test {
   }
 
   svtest::MainLoop loop;
-  svtest::RecordingApp app;
+  fake::FakeApp app;
   std::unique_ptr<platform::Hotkeys> service;
   std::shared_ptr<hotkeys::ShortcutMapping> mapping;
   std::mutex rawMutex;
@@ -80,7 +81,7 @@ TEST_F(X11Shortcuts, HeldKeyGivesOnePressThenOneReleaseAfterTheKeyIsUp) {
   xdotool("keyup F8");
   ASSERT_TRUE(waitFor(ShortcutState::Released, 1));
   loop.pumpFor(100ms);
-  EXPECT_EQ(app.sent(), (std::vector<SentEvent>{{"hotkey-pressed", nullptr}, {"hotkey-released", nullptr}}));
+  EXPECT_EQ(app.sent(), (std::vector<SentEvent>{{std::nullopt, "hotkey-pressed", nullptr}, {std::nullopt, "hotkey-released", nullptr}}));
 
   std::lock_guard lock(rawMutex);
   EXPECT_EQ(raw[0].thread, std::this_thread::get_id()) << "the press comes on the main thread";
@@ -162,7 +163,7 @@ TEST_F(X11Shortcuts, FeatureShortcutSendsItsIdOnPressAndNothingOnRelease) {
   xdotool("keyup g alt");
   ASSERT_TRUE(waitFor(ShortcutState::Released, 1));
   loop.pumpFor(50ms);
-  EXPECT_EQ(app.sent(), (std::vector<SentEvent>{{"feature-hotkey-pressed", "toggle_grammar"}}));
+  EXPECT_EQ(app.sent(), (std::vector<SentEvent>{{std::nullopt, "feature-hotkey-pressed", "toggle_grammar"}}));
 }
 
 TEST_F(X11Shortcuts, UnboundShortcutNoLongerFires) {
@@ -230,7 +231,7 @@ TEST_F(X11Shortcuts, ReleaseWithoutAReleaseThreadStillComesAndTheKeyStaysAlive) 
     throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
   });
   ASSERT_NE(service, nullptr);
-  app.platformParts.hotkeys = service.get();
+  app.plat.hotkeys = service.get();
   service->setHandler([this](const platform::Hotkey& h, ShortcutState s) {
     {
       std::lock_guard lock(rawMutex);
@@ -248,10 +249,10 @@ TEST_F(X11Shortcuts, ReleaseWithoutAReleaseThreadStillComesAndTheKeyStaysAlive) 
     ASSERT_TRUE(waitFor(ShortcutState::Released, i));
   }
   loop.pumpFor(100ms);
-  EXPECT_EQ(app.sent(), (std::vector<SentEvent>{{"hotkey-pressed", nullptr},
-                                                {"hotkey-released", nullptr},
-                                                {"hotkey-pressed", nullptr},
-                                                {"hotkey-released", nullptr}}));
+  EXPECT_EQ(app.sent(), (std::vector<SentEvent>{{std::nullopt, "hotkey-pressed", nullptr},
+                                                {std::nullopt, "hotkey-released", nullptr},
+                                                {std::nullopt, "hotkey-pressed", nullptr},
+                                                {std::nullopt, "hotkey-released", nullptr}}));
 }
 
 // Restores the keyboard layout the display had.
@@ -288,10 +289,10 @@ TEST_F(X11Shortcuts, KeyNamesMeanPositionsWhateverTheLayout) {
 }
 
 TEST(X11ModifiersHeld, FollowsHeldKeys) {
-  svtest::RecordingApp app;
+  fake::FakeApp app;
   auto keys = x11::makeKeyState();
   ASSERT_NE(keys, nullptr);
-  app.platformParts.keys = keys.get();
+  app.plat.keys = keys.get();
   EXPECT_FALSE(hotkeys::modifiers_held(app, {"ctrl"}));
   xdotool("keydown Control_R");
   EXPECT_TRUE(hotkeys::modifiers_held(app, {"ctrl"}));

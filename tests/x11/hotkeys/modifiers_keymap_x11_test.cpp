@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "tests/common/recording_app.h"
+#include "shell/fake/fake_shell_app.h"
 #include "hotkeys/shortcuts.h"
 #include "platform/x11/factories_hotkeys.h"
 
@@ -49,10 +49,10 @@ KeyCode unusedKeycode(::Display* dpy) {
 }
 
 TEST(X11ModifiersHeld, FollowsAKeymapChangedAfterTheFirstQuery) {
-  svtest::RecordingApp app;
+  fake::FakeApp app;
   auto keys = x11::makeKeyState();
   ASSERT_NE(keys, nullptr);
-  app.platformParts.keys = keys.get();
+  app.plat.keys = keys.get();
   // The first query makes the key state's connection load the keymap.
   EXPECT_FALSE(hotkeys::modifiers_held(app, {"shift"}));
 

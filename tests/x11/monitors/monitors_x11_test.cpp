@@ -9,7 +9,8 @@
 #include <functional>
 #include <thread>
 
-#include "tests/common/recording_app.h"
+#include "platform/fake/fake_platform.h"
+#include "shell/fake/fake_shell_app.h"
 #include "overlay/overlay.h"
 #include "platform/x11/factories_hotkeys.h"
 #include "platform/x11/x11_base.h"
@@ -142,15 +143,16 @@ TEST_F(X11MonitorsTest, TwoMonitorsEachWithItsOwnWorkAreaAndTheOverlayPlacedOnTh
   EXPECT_EQ(monitors->fromPoint(1000, 5)->workArea, rightWork);
 
   // The overlay goes to the bottom centre of the work area of the monitor in front.
-  svtest::RecordingApp app;
-  svtest::ScriptedWindows front;
-  app.platformParts.monitors = monitors.get();
-  app.platformParts.windows = &front;
+  fake::FakeApp app;
+  app.manage(std::make_shared<overlay::PlacementMemory>());
+  fake::FakeDesktopWindows front;
+  app.plat.monitors = monitors.get();
+  app.plat.windows = &front;
   auto& main = app.addWindow("main");
-  front.front = static_cast<platform::WindowHandle>(right.id());
+  front.foregroundWindow = static_cast<platform::WindowHandle>(right.id());
   ASSERT_EQ(*overlay::position_overlay(app, "bottom", {}, {}), "bottom");
   EXPECT_EQ(main.position, (shell::PhysicalPosition{960 + 260, screenH - 40 - 560}));
-  front.front = static_cast<platform::WindowHandle>(left.id());
+  front.foregroundWindow = static_cast<platform::WindowHandle>(left.id());
   ASSERT_EQ(*overlay::position_overlay(app, "right", {}, {}), "right");
   EXPECT_EQ(main.position, (shell::PhysicalPosition{960 - 440 - 8, leftWork.y + (leftWork.height - 560) / 2}));
   // A free point whose centre lies on the right monitor takes that monitor's work area.
