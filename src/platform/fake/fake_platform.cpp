@@ -16,7 +16,10 @@ Status FakeHotkeys::registerHotkey(const platform::Hotkey& hotkey) {
   std::lock_guard lock(registry_);
   calls.push_back("register:" + platform::acceleratorText(hotkey));
   if (registerError) return error(*registerError);
-  if (takenIds.count(hotkey.id) || registered.count(hotkey.id)) return error("HotKey already registered");
+  if (takenIds.count(hotkey.id)) return error("HotKey already registered");
+  // Its own second registration answers apart, so a test sees which refusal reached the caller.
+  if (registered.count(hotkey.id))
+    return error("Shortcut " + platform::acceleratorText(hotkey) + " is already registered");
   registered.insert(hotkey.id);
   return {};
 }

@@ -30,7 +30,9 @@ class FakeHotkeys : public platform::Hotkeys {
   bool isRegistered(const platform::Hotkey& hotkey);
   std::vector<std::string> log();  // `calls`, read under the registry lock
 
-  // Switches: registration of any hotkey / of these hotkeys fails with the text.
+  // Switches: registration of any hotkey fails with the text; of a hotkey in `takenIds` with
+  // "HotKey already registered"; a second registration of one already registered here with
+  // "Shortcut <accelerator> is already registered".
   std::optional<std::string> registerError;
   std::set<uint32_t> takenIds;  // ids held by "another program"
   std::optional<std::string> unregisterError;

@@ -138,7 +138,7 @@ TEST_F(Shortcuts, RefusedRegistrationAnswersTheServiceTextAndLeavesOthersWorking
   // A combination another feature already holds is refused too, and that feature keeps it.
   auto ours = update_feature_shortcut(app, *mapping, "cancel", "F8");
   ASSERT_FALSE(ours.ok());
-  EXPECT_EQ(ours.error(), "HotKey already registered");
+  EXPECT_EQ(ours.error(), "Shortcut F8 is already registered");
   press("F8");
   EXPECT_EQ(app.sent(), (std::vector<SentEvent>{{std::nullopt, "hotkey-pressed", nullptr}}));
 }
