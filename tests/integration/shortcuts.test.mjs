@@ -6,8 +6,9 @@ import assert from 'node:assert/strict';
 import { Program, bridgeCall, sleep, waitFor } from './lib/program.mjs';
 import { activeWindow, info, inputShapeRectangles, property, tool } from './lib/x11.mjs';
 
-// Records the shortcut events a page receives, from its channel transport. The page must not
-// be used for bridgeCall afterwards (that replaces the transport's receiver).
+// Records the shortcut events a page receives, from its channel transport, leaving the page's
+// own receiver in place; answers whether the page had connected its bridge. The page must not be
+// used for bridgeCall afterwards (that replaces the transport's receiver).
 const PROBE = `(() => {
   const t = qt.webChannelTransport;
   window.__shortcutEvents = [];
@@ -18,7 +19,7 @@ const PROBE = `(() => {
     if (typeof name === 'string' && /hotkey/.test(name)) window.__shortcutEvents.push([name, JSON.parse(message.args[1])]);
     return own && own.call(t, m);
   };
-  return true;
+  return typeof own === 'function';
 })()`;
 
 async function workArea() {
@@ -45,7 +46,18 @@ describe('global shortcuts and the overlay window', () => {
     program = await Program.start();
     windows = await program.windows();
     pages = await program.pages();
+    // The answer page connects its bridge once it has started; a probe put in before that would
+    // be replaced by the page's own receiver.
+    await waitFor('the answer page connected', () => pages.answer.client.evaluate('!!qt.webChannelTransport.onmessage'));
     assert.equal(await pages.answer.client.evaluate(PROBE), true);
+    // Its subscription to the bridge's events reaches the program a moment later, and an event
+    // sent before that is not delivered to it: send a probe event until one arrives.
+    await waitFor('events delivered to the answer page', async () => {
+      await call('plugin:event|emit', { event: 'hotkey-probe' });
+      await sleep(200);
+      return (await events()).some(([name]) => name === 'hotkey-probe');
+    });
+    await clearEvents();
     // The overlay page binds its stored push-to-talk key (F8 when none is stored) once it loads.
     assert.deepEqual(await call('update_hotkey', { newShortcut: 'F8' }), { ok: true, value: null });
   });
@@ -58,10 +70,13 @@ describe('global shortcuts and the overlay window', () => {
   it('sends one "hotkey-pressed" for a held key, and "hotkey-released" once it is up', async () => {
     await clearEvents();
     await tool('xdotool', ['keydown', 'F8']);
-    await waitEvents('"hotkey-pressed"', 1);
-    await sleep(900); // past the keyboard's auto-repeat delay
-    assert.deepEqual(await events(), [['hotkey-pressed', null]]);
-    await tool('xdotool', ['keyup', 'F8']);
+    try {
+      await waitEvents('"hotkey-pressed"', 1);
+      await sleep(900); // past the keyboard's auto-repeat delay
+      assert.deepEqual(await events(), [['hotkey-pressed', null]]);
+    } finally {
+      await tool('xdotool', ['keyup', 'F8']);
+    }
     await waitEvents('"hotkey-released"', 2);
     await sleep(200);
     assert.deepEqual(await events(), [['hotkey-pressed', null], ['hotkey-released', null]]);
@@ -75,8 +90,11 @@ describe('global shortcuts and the overlay window', () => {
       await tool('xdotool', ['key', 'ctrl+k']);
       await tool('xdotool', ['key', 'Num_Lock']);
       await tool('xdotool', ['keydown', 'ctrl+shift+k']);
-      await waitEvents('"hotkey-pressed"', 1);
-      await tool('xdotool', ['keyup', 'k', 'shift', 'ctrl']);
+      try {
+        await waitEvents('"hotkey-pressed"', 1);
+      } finally {
+        await tool('xdotool', ['keyup', 'k', 'shift', 'ctrl']);
+      }
       await waitEvents('"hotkey-released"', 2);
       await sleep(200);
       assert.deepEqual(await events(), [['hotkey-pressed', null], ['hotkey-released', null]]);
@@ -94,8 +112,11 @@ describe('global shortcuts and the overlay window', () => {
     try {
       await clearEvents();
       await tool('xdotool', ['keydown', 'alt+g']);
-      await waitEvents('"feature-hotkey-pressed"', 1);
-      await tool('xdotool', ['keyup', 'g', 'alt']);
+      try {
+        await waitEvents('"feature-hotkey-pressed"', 1);
+      } finally {
+        await tool('xdotool', ['keyup', 'g', 'alt']);
+      }
       await sleep(400);
       assert.deepEqual(await events(), [['feature-hotkey-pressed', 'toggle_grammar']]);
     } finally {

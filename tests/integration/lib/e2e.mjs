@@ -211,6 +211,10 @@ export const OVERLAY_PROBE = `(() => {
 /** The program's pages with the overlay probe in place. */
 export async function probedPages(program) {
   const pages = await program.pages();
+  // Once the page's own bridge has the transport: a receiver put in before would be replaced.
+  await waitFor('the overlay page connected', () =>
+    pages.main.client.evaluate("!!(window.qt && qt.webChannelTransport && typeof qt.webChannelTransport.onmessage === 'function')"),
+  );
   await pages.main.client.evaluate(OVERLAY_PROBE);
   return pages;
 }
