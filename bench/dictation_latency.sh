@@ -6,11 +6,7 @@
 #
 #   bench/dictation_latency.sh [PROGRAM]      (default: build-e2e/sottovox, a -DSOTTOVOX_TEST_BUILD=ON build)
 #
-# The build's test_window tool is taken from PROGRAM's build folder (tests/test_window).
+# The build's test_window tool and mock origin are taken from PROGRAM's build folder.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-PROGRAM=$(realpath "${1:-build-e2e/sottovox}")
-export SOTTOVOX_BIN="$PROGRAM"
-export SV_TEST_WINDOW_TOOL="${SV_TEST_WINDOW_TOOL:-$(dirname "$PROGRAM")/tests/test_window}"
-export QTWEBENGINE_DISABLE_SANDBOX=1
-exec scripts/with-session.sh node bench/dictation_latency.mjs 2> >(grep -v dbus-daemon >&2)
+exec bench/test_build_session.sh "${1:-build-e2e/sottovox}" bench/dictation_latency.mjs

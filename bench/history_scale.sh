@@ -12,13 +12,4 @@
 # tool is taken from PROGRAM's build folder.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-PROGRAM=$(realpath "${1:-build-test/sottovox}")
-export SOTTOVOX_BIN="$PROGRAM"
-export SV_TEST_WINDOW_TOOL="${SV_TEST_WINDOW_TOOL:-$(dirname "$PROGRAM")/tests/test_window}"
-export QTWEBENGINE_DISABLE_SANDBOX=1
-# The mock provider listens where the build sends its requests.
-if [ -z "${SV_TEST_SERVICE_ORIGIN:-}" ] && [ -f "$(dirname "$PROGRAM")/CMakeCache.txt" ]; then
-  SV_TEST_SERVICE_ORIGIN=$(sed -n 's/^SV_TEST_SERVICE_ORIGIN:[A-Z]*=//p' "$(dirname "$PROGRAM")/CMakeCache.txt")
-  export SV_TEST_SERVICE_ORIGIN
-fi
-exec scripts/with-session.sh node bench/history_scale.mjs 2> >(grep -v dbus-daemon >&2)
+exec bench/test_build_session.sh "${1:-build-test/sottovox}" bench/history_scale.mjs
