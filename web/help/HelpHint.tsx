@@ -1,9 +1,10 @@
 // The "?" hint beside a setting: hovering or focusing it shows the topic's title and summary, and
 // "Learn more →" opens the topic on the Help page. The wrapper is the anchor that F1 finds.
-import { useEffect, useRef, useState, type MouseEvent } from 'react';
+import { useEffect, useLayoutEffect, useRef, useState, type MouseEvent } from 'react';
 import { chooseText } from '../shell/translations';
 import { useHelpContext } from './helpContext';
 import { findHelpTopic } from './helpTopics';
+import { placeTooltip, tooltipWidth } from './tooltipPlacement';
 
 export interface HelpHintProps {
   topic: string;
@@ -34,6 +35,35 @@ export function HelpHint({ topic: id, align = 'left' }: HelpHintProps) {
   };
   useEffect(() => cancelClose, []);
 
+  // The open tooltip is placed in the window's coordinates (fixed), so the scrolling content pane
+  // neither clips it nor grows a scroll bar for it, and it follows its hint when anything scrolls
+  // or the window changes size.
+  const wrapper = useRef<HTMLSpanElement>(null);
+  const tooltip = useRef<HTMLSpanElement>(null);
+  useLayoutEffect(() => {
+    if (!open) return undefined;
+    const place = () => {
+      const box = tooltip.current;
+      const hint = wrapper.current;
+      if (!box || !hint) return;
+      const root = document.documentElement;
+      const viewport = { width: root.clientWidth, height: root.clientHeight };
+      // The width first: the height it is measured at follows from it.
+      box.style.width = `${tooltipWidth(viewport.width)}px`;
+      const spot = placeTooltip(hint.getBoundingClientRect(), box.offsetHeight, viewport, align);
+      box.style.left = `${spot.left}px`;
+      box.style.top = `${spot.top}px`;
+      box.style.maxHeight = `${spot.maxHeight}px`;
+    };
+    place();
+    window.addEventListener('resize', place);
+    window.addEventListener('scroll', place, true);
+    return () => {
+      window.removeEventListener('resize', place);
+      window.removeEventListener('scroll', place, true);
+    };
+  }, [open, align, language]);
+
   const topic = findHelpTopic(id);
   if (topic === null) return null;
   const text = (pair: { en: string; de: string }) => chooseText(language, pair.en, pair.de);
@@ -54,6 +84,7 @@ export function HelpHint({ topic: id, align = 'left' }: HelpHintProps) {
 
   return (
     <span
+      ref={wrapper}
       translate="no"
       data-help-topic={topic.id}
       className="relative inline-flex align-middle"
@@ -73,10 +104,9 @@ export function HelpHint({ topic: id, align = 'left' }: HelpHintProps) {
       </button>
       {open && (
         <span
+          ref={tooltip}
           role="tooltip"
-          className={`absolute top-6 z-50 flex w-64 flex-col gap-1.5 rounded-lg border border-slate-700 bg-slate-900 p-3 text-left text-xs font-normal normal-case leading-relaxed tracking-normal text-slate-300 shadow-xl shadow-black/40 ${
-            align === 'right' ? 'right-0' : 'left-0'
-          }`}
+          className="fixed z-50 flex flex-col gap-1.5 overflow-y-auto rounded-lg border border-slate-700 bg-slate-900 p-3 text-left text-xs font-normal normal-case leading-relaxed tracking-normal text-slate-300 shadow-xl shadow-black/40"
         >
           <span className="font-semibold text-slate-100">{text(topic.title)}</span>
           <span>{text(topic.short)}</span>
