@@ -240,6 +240,17 @@ export function isBuiltInAppKey(key: string): boolean {
   return builtInKeys.has(key);
 }
 
+/**
+ * The built-in row that a user's key stands for: the row with that key, or, for an executable
+ * under its Linux name (exe:thunderbird), the row of its Windows name (exe:thunderbird.exe).
+ */
+export function builtInAppFor(key: string): AppAssignment | undefined {
+  const exact = builtInApps.find((row) => row.key === key);
+  if (exact !== undefined || !key.startsWith('exe:')) return exact;
+  const alias = aliasOf(key.slice('exe:'.length));
+  return alias === undefined ? undefined : builtInApps.find((row) => row.key === `exe:${alias}`);
+}
+
 // The user's list is read from the settings file as it is stored; a row
 // without text fields cannot be matched and would break the classification.
 function isAssignment(row: unknown): row is AppAssignment {

@@ -60,6 +60,30 @@ describe('assignment rules', () => {
     expect(assignmentsWithoutStyle([outlook, vim, jira], 'custom-s')).toEqual([vim, { ...jira, category: 'other' }]);
   });
 
+  // The window list on Linux reports the program's own name: a user row under that name stands for
+  // the built-in row of the Windows name, unless the name leads to no built-in row (a browser, vim).
+  it.each([
+    ['exe:thunderbird', 'Thunderbird', 'email', []],
+    ['exe:code', 'Code', 'code', []],
+    ['exe:soffice', 'Soffice', 'document', []],
+    ['exe:signal-desktop', 'Signal', 'chat', []],
+    ['exe:chromium', 'Chromium', 'email', [{ key: 'exe:chromium', name: 'Chromium', category: 'email' }]],
+    ['exe:vim', 'Vim', 'code', [{ key: 'exe:vim', name: 'Vim', category: 'code' }]],
+  ])('%s (%s): choosing the style %s leaves %j', (key, name, style, left) => {
+    expect(changeAssignment([{ key, name, category: 'custom-s' }, jira], key, name, style)).toEqual([...left, jira]);
+  });
+
+  it.each([
+    ['exe:thunderbird', []],
+    ['exe:code', []],
+    ['exe:soffice', []],
+    ['exe:signal-desktop', []],
+    ['exe:chromium', [{ key: 'exe:chromium', name: 'X', category: 'other' }]],
+    ['exe:vim', [{ key: 'exe:vim', name: 'X', category: 'other' }]],
+  ])('%s: deleting its style leaves %j', (key, left) => {
+    expect(assignmentsWithoutStyle([{ key, name: 'X', category: 'custom-s' }], 'custom-s')).toEqual(left);
+  });
+
   it('the picker lists open windows first, once per executable in lower case, then recent apps not open', () => {
     const windows = [
       { exe: 'Firefox', title: 'Mozilla Firefox', hwnd: 1 },
@@ -200,6 +224,34 @@ describe('the app picker', () => {
     fireEvent.change(within(rows[0] as HTMLElement).getByRole('combobox'), { target: { value: 'chat' } });
     await flush();
     expect(moduleValue(hub, 'app-styles')).toEqual([]);
+  });
+
+  it.each([
+    ['exe:thunderbird', 'changed', 'Reset'],
+    ['exe:thunderbird.exe', 'changed', 'Reset'],
+    ['exe:code', 'changed', 'Reset'],
+    ['exe:chromium', 'yours', 'Remove'],
+    ['site:jira', 'yours', 'Remove'],
+  ])('the user\'s row %s shows "%s" and "%s", which removes the row', async (key, badge, button) => {
+    const hub = await show({ 'app-styles': [{ key, name: 'App', category: 'chat' }, vim] });
+    const row = document.querySelector(`[data-block="assignments"] [data-assignment="${key}"]`) as HTMLElement;
+    expect(within(row).getByText(badge)).toBeTruthy();
+    fireEvent.click(within(row).getByRole('button', { name: button }));
+    await flush();
+    expect(moduleValue(hub, 'app-styles')).toEqual([vim]);
+  });
+
+  it('a built-in app under its Linux name: deleting its style and choosing its built-in style again leave no row of the user\'s', async () => {
+    vi.spyOn(window, 'confirm').mockReturnValue(true);
+    const thunderbird = { key: 'exe:thunderbird', name: 'Thunderbird', category: 'custom-s' };
+    const hub = await show({ styles: support, 'app-styles': [thunderbird, jira, { key: 'exe:code', name: 'Code', category: 'chat' }] });
+    fireEvent.change(screen.getByRole('combobox', { name: 'Style for Code' }), { target: { value: 'code' } });
+    await flush();
+    expect(moduleValue(hub, 'app-styles')).toEqual([thunderbird, jira]);
+    openRow('custom-s');
+    fireEvent.click(screen.getByRole('button', { name: 'Delete' }));
+    await flush();
+    expect(moduleValue(hub, 'app-styles')).toEqual([{ ...jira, category: 'other' }]);
   });
 
   it('turning "Adapt to the app" off hides everything else and keeps the stored rows', async () => {

@@ -2,7 +2,7 @@
 // assignments with the app picker, and the built-in assignments. Reads its keys each time the page
 // is shown and writes every change at once.
 import { useEffect, useMemo, useState, type FormEvent } from 'react';
-import { builtInApps, isBuiltInAppKey, mergeAppAssignments, type AppAssignment } from '../../../../ai/apps';
+import { builtInAppFor, builtInApps, mergeAppAssignments, type AppAssignment } from '../../../../ai/apps';
 import { deleteStyle, emptyStyles, listStyles, normalizeStyles, styleName, type StyleSettings } from '../../../../ai/styles';
 import { HelpHint } from '../../../../help/HelpHint';
 import { invokeCommand } from '../../../../shell/bridge';
@@ -38,7 +38,8 @@ interface RowProps {
 }
 
 function AssignmentRow({ language, label, row, own, styles, onStyle, onRemove }: RowProps) {
-  const builtInKey = isBuiltInAppKey(row.key);
+  // A built-in app under its Linux name (thunderbird) counts as the built-in row it stands for.
+  const builtInKey = builtInAppFor(row.key) !== undefined;
   return (
     <li data-assignment={row.key} className="flex items-center gap-3 rounded-md border border-slate-800 bg-slate-900/60 px-3 py-2 text-sm">
       <span className="flex min-w-0 flex-1 flex-col">

@@ -3,9 +3,8 @@
 // list and leaves the one it is given untouched.
 import {
   appDisplayName,
-  builtInApps,
+  builtInAppFor,
   classifyApp,
-  isBuiltInAppKey,
   mergeAppAssignments,
   type AppAssignment,
   type RecentApp,
@@ -29,10 +28,13 @@ export function currentStyle(userRows: readonly AppAssignment[], key: string): s
   return mergeAppAssignments(userRows).find((row) => row.key === key)?.category ?? 'other';
 }
 
-/** A row's style changed: a built-in app set back to its own style needs no row of the user's. */
+/**
+ * A row's style changed: a built-in app (also under its Linux name) set back to its own style needs
+ * no row of the user's.
+ */
 export function changeAssignment(userRows: readonly AppAssignment[], key: string, name: string, category: string): AppAssignment[] {
   const rest = userRows.filter((row) => row.key !== key);
-  const builtIn = builtInApps.find((row) => row.key === key);
+  const builtIn = builtInAppFor(key);
   if (builtIn && builtIn.category === category) return rest;
   return [{ key, name, category }, ...rest];
 }
@@ -86,10 +88,13 @@ export function pickerEntries(windows: unknown, recent: unknown): AppPickerEntry
   return entries;
 }
 
-/** The user's assignments after a custom style is deleted: built-in apps fall back to their row, others become neutral. */
+/**
+ * The user's assignments after a custom style is deleted: built-in apps (also under their Linux
+ * names) fall back to their row, others become neutral.
+ */
 export function assignmentsWithoutStyle(userRows: readonly AppAssignment[], styleId: string): AppAssignment[] {
   return userRows
-    .filter((row) => !(row.category === styleId && isBuiltInAppKey(row.key)))
+    .filter((row) => !(row.category === styleId && builtInAppFor(row.key) !== undefined))
     .map((row) => (row.category === styleId ? { ...row, category: 'other' } : row));
 }
 
