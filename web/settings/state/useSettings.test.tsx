@@ -4,7 +4,7 @@ import { afterEach, describe, expect, it, vi } from 'vitest';
 import { I18nProvider } from '../../shell/i18n';
 import { settingsPorts, type TestSettingsPorts } from '../testing/settingsPorts';
 import { loadSettings } from './loader';
-import { useSettings } from './useSettings';
+import { useSettings, type Settings } from './useSettings';
 import { initialSettingsValues, type SettingsValues } from './values';
 import { setterName, type Setters } from './members';
 
@@ -233,6 +233,86 @@ describe('writers of part of a stored record, while the model list is pending', 
     const saved = ports.store.saves.at(-1)!;
     expect(saved['voice-toggles']).toMatchObject({ toggle_grammar: 'grammar', toggle_emojis: 'emojis ', toggle_bullets: '' });
     expect(saved['question-mode']).toMatchObject({ keywords: 'Jarvis', webSearch: false, enabled: true });
+  });
+});
+
+/** Holds the store's reads of one key; each answers, with what is stored then, when the test says so. */
+function holdReads(ports: TestSettingsPorts, key: string) {
+  const held: Array<() => void> = [];
+  const get = ports.store.get;
+  ports.store.get = <T,>(k: string) =>
+    k === key ? new Promise<T | undefined>((resolve) => held.push(() => resolve(get<T>(k)))) : get<T>(k);
+  return {
+    answerNext: () =>
+      act(async () => {
+        held.shift()!();
+        for (let i = 0; i < 10; i++) await Promise.resolve();
+      }),
+  };
+}
+
+type Hook = ReturnType<typeof mount>;
+
+describe('a field typed while its record is read anew', () => {
+  it.each<[string, string, (s: Settings, text: string) => Promise<void>, (s: Settings) => unknown, Record<string, unknown>, (s: Settings) => unknown, unknown]>([
+    [
+      'the question keywords',
+      'question-mode',
+      (s, text) => s.updateQuestionMode({ keywords: text }),
+      (s) => s.questionMode.keywords,
+      { keywords: '', webSearch: false },
+      (s) => s.questionMode.webSearch,
+      false,
+    ],
+    [
+      'a voice-toggle phrase',
+      'voice-toggles',
+      (s, text) => s.updateVoiceToggle('toggle_emojis', text),
+      (s) => s.voiceToggles.toggle_emojis,
+      { toggle_grammar: 'grammar' },
+      (s) => s.voiceToggles.toggle_grammar,
+      'grammar',
+    ],
+  ])('%s: with a slow read every keystroke arrives and is stored; the other stored fields come in', async (_name, key, write, shown, meanwhile, other, otherValue) => {
+    const { ports, hook } = await loaded({ 'question-mode': { keywords: '' } });
+    const reads = holdReads(ports, key);
+    // A keystroke sets the field to what it shows plus one character, as the text field does.
+    const type = (hook: Hook, character: string) =>
+      act(async () => {
+        void write(hook.result.current, `${shown(hook.result.current) as string}${character}`);
+      });
+    const seen: unknown[] = [];
+    await type(hook, 'a');
+    seen.push(shown(hook.result.current));
+    await type(hook, 'b');
+    seen.push(shown(hook.result.current));
+    // Another window stores the record before the first read answers.
+    ports.store.data.set(key, meanwhile);
+    await reads.answerNext();
+    seen.push(shown(hook.result.current));
+    expect(other(hook.result.current)).toBe(otherValue);
+    await type(hook, 'c');
+    seen.push(shown(hook.result.current));
+    await reads.answerNext();
+    seen.push(shown(hook.result.current));
+    await reads.answerNext();
+    seen.push(shown(hook.result.current));
+    expect(seen).toEqual(['a', 'ab', 'ab', 'abc', 'abc', 'abc']);
+    const stored = ports.store.data.get(key) as Record<string, unknown>;
+    expect([stored.keywords ?? stored.toggle_emojis, stored.webSearch ?? stored.toggle_grammar]).toEqual(['abc', otherValue]);
+    expect(other(hook.result.current)).toBe(otherValue);
+  });
+
+  it('two quick activation choices: the first read answering does not take back the second choice', async () => {
+    const { ports, hook } = await loaded();
+    const reads = holdReads(ports, 'activation-settings');
+    await act(async () => void hook.result.current.updateActivation({ tapThresholdMs: 1500 }));
+    await act(async () => void hook.result.current.updateActivation({ holdLatchMs: 5000 }));
+    await reads.answerNext();
+    expect(hook.result.current.activation).toEqual({ mode: 'hybrid', tapThresholdMs: 1500, holdLatchMs: 5000, modifierLatchMs: 500 });
+    await reads.answerNext();
+    expect(hook.result.current.activation).toEqual({ mode: 'hybrid', tapThresholdMs: 1500, holdLatchMs: 5000, modifierLatchMs: 500 });
+    expect(ports.store.data.get('activation-settings')).toEqual({ mode: 'hybrid', tapThresholdMs: 1500, holdLatchMs: 5000, modifierLatchMs: 500 });
   });
 });
 

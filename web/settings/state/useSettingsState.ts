@@ -27,6 +27,49 @@ async function storedRecord(ports: SettingsPorts, key: SettingsKey): Promise<Rec
   return value !== null && typeof value === 'object' && !Array.isArray(value) ? { ...(value as Record<string, unknown>) } : {};
 }
 
+type RecordKey = 'activation-settings' | 'question-mode' | 'feature-shortcuts' | 'voice-toggles';
+
+/**
+ * Writes changes of some fields onto a record as it is stored now. The page shows the changes at
+ * once; when the read answers, it takes what is stored (another window may have written other
+ * fields) but keeps its own value of every field with a change still on its way, so that a
+ * keystroke made while the store answered is not taken back.
+ */
+function recordWriter(ports: SettingsPorts) {
+  const inFlight = new Map<RecordKey, Map<string, number>>();
+  return async function changeRecord<T extends object>(
+    key: RecordKey,
+    changes: Partial<T>,
+    readStored: () => Promise<T>,
+    setRecord: (update: (current: T) => T) => void,
+  ): Promise<T> {
+    const fields = Object.keys(changes);
+    const counts = inFlight.get(key) ?? new Map<string, number>();
+    inFlight.set(key, counts);
+    for (const field of fields) counts.set(field, (counts.get(field) ?? 0) + 1);
+    setRecord((current) => ({ ...current, ...changes }));
+    let next: T;
+    let own: string[];
+    try {
+      next = { ...(await readStored()), ...changes };
+      own = [...counts.keys()];
+    } finally {
+      for (const field of fields) {
+        const left = counts.get(field)! - 1;
+        if (left === 0) counts.delete(field);
+        else counts.set(field, left);
+      }
+    }
+    setRecord((current) => {
+      const shown = { ...next } as Record<string, unknown>;
+      for (const field of own) shown[field] = (current as Record<string, unknown>)[field];
+      return shown as T;
+    });
+    await writeSetting(ports.store, key, next);
+    return next;
+  };
+}
+
 export function useSettingsState(ports: SettingsPorts) {
   const i18n = useI18n();
   const members = useMembers(initialSettingsValues);
@@ -58,42 +101,44 @@ export function useSettingsState(ports: SettingsPorts) {
     [ports, setActivation],
   );
 
+  const changeRecord = useMemo(() => recordWriter(ports), [ports]);
+
   /** One field of the activation settings changed: applied to what is stored now, not to what was loaded. */
   const updateActivation = useCallback(
     async (changes: Partial<ActivationSettings>) => {
-      setActivation((current) => ({ ...current, ...changes }));
-      const next = { ...normalizeActivation(await readSetting(ports.store, 'activation-settings')), ...changes };
-      await saveActivation(next);
+      await changeRecord(
+        'activation-settings',
+        changes,
+        async () => normalizeActivation(await readSetting(ports.store, 'activation-settings')),
+        setActivation,
+      );
     },
-    [ports, saveActivation, setActivation],
+    [ports, changeRecord, setActivation],
   );
 
   const updateQuestionMode = useCallback(
     async (changes: Partial<QuestionModeSettings>) => {
-      setQuestionMode((current) => ({ ...current, ...changes }));
-      const next = { ...normalizeQuestionMode(await readSetting(ports.store, 'question-mode')), ...changes };
-      setQuestionMode(next);
-      await writeSetting(ports.store, 'question-mode', next);
+      await changeRecord(
+        'question-mode',
+        changes,
+        async () => normalizeQuestionMode(await readSetting(ports.store, 'question-mode')),
+        setQuestionMode,
+      );
     },
-    [ports, setQuestionMode],
+    [ports, changeRecord, setQuestionMode],
   );
 
   /** Sets one entry of a stored map, applied to the map as it is stored now; answers the map written. */
   const updateMapEntry = useCallback(
-    async <M extends Record<string, string>>(
+    <M extends Record<string, string>>(
       key: 'feature-shortcuts' | 'voice-toggles',
       initial: () => M,
-      setMap: (update: M | ((current: M) => M)) => void,
+      setMap: (update: (current: M) => M) => void,
       id: FeatureToggleId,
       text: string,
-    ): Promise<M> => {
-      setMap((current) => ({ ...current, [id]: text }));
-      const map = { ...initial(), ...(await storedRecord(ports, key)), [id]: text } as M;
-      setMap(map);
-      await writeSetting(ports.store, key, map);
-      return map;
-    },
-    [ports],
+    ): Promise<M> =>
+      changeRecord(key, { [id]: text } as Partial<M>, async () => ({ ...initial(), ...(await storedRecord(ports, key)) }) as M, setMap),
+    [ports, changeRecord],
   );
 
   /** Sets one feature's accelerator ("none" for no shortcut); answers the map written. */
