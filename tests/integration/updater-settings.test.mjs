@@ -1,7 +1,8 @@
 // Updating from the settings window of the real program, against the loopback update service: the
 // sidebar announces the update, the updates card asks before it installs, a download whose
-// signature does not match is refused with the install failure shown, and a signed one is
-// downloaded with progress, put in place of the program and started.
+// signature does not match is refused with the install failure shown, a download that breaks off
+// shows its own failure, and a signed one is downloaded with progress, put in place of the
+// program and started.
 import { after, before, describe, it } from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
@@ -61,6 +62,20 @@ describe('updates in the settings window', { skip: updateSkip }, () => {
     assert.equal(
       alert,
       "Could not check for updates. Please try again later. (the update's signature does not verify: the download is not the signed update)",
+    );
+    assert.ok(fs.readFileSync(exe).equals(fs.readFileSync(BIN)));
+    assert.equal(program.exitState, null);
+  });
+
+  it('shows a download that breaks off as a download failure, not as a bad signature', async () => {
+    release = releaseDocument(sign(artifact), 'cut');
+    await clickCardButton('Check for updates');
+    await clickCardButton('Update to 99.0.0');
+    await clickCardButton('Install & restart');
+    const alert = await waitFor('the download failure', () => evaluate(`document.querySelector('[data-card="updates"] [role="alert"]')?.textContent ?? null`));
+    assert.equal(
+      alert,
+      `Could not check for updates. Please try again later. (Download failed: the transfer broke off after 0 of ${artifact.length} bytes: Connection closed)`,
     );
     assert.ok(fs.readFileSync(exe).equals(fs.readFileSync(BIN)));
     assert.equal(program.exitState, null);

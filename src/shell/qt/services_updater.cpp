@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <map>
 #include <memory>
+#include <optional>
 
 #include "build_settings.h"
 #include "shell/qt/services_common.h"
@@ -21,6 +22,11 @@ namespace {
 
 constexpr char kDefaultProgressEvent[] = "updater-download-progress";
 constexpr int kTransferTimeoutMs = SOTTOVOX_TEST_BUILD ? 5000 : 30000;  // without a byte moving
+// The most one download may bring (see DownloadLimit). The test build's cap is reached in a
+// moment and still holds the test build's own program, which its tests install as an update.
+constexpr uint64_t kDownloadCap = SOTTOVOX_TEST_BUILD ? uint64_t(128) << 20 : services::kDownloadCap;
+// What the network side may hold before the body is taken from it.
+constexpr qint64 kReadBufferBytes = qint64(1) << 20;
 
 struct UpdaterState {
   QNetworkAccessManager* network = nullptr;
@@ -39,23 +45,59 @@ Result<uint64_t> updateId(const UpdaterState& state, const Invocation& call) {
   return state.found.rbegin()->first;
 }
 
-// GET with a transfer time limit; `done` gets the body or the error text.
+// GET with a transfer time limit and a size limit; `done` gets the whole body or the error text.
+// The body is taken as it arrives, so the limit stops the transfer before it holds more than the
+// limit; a transfer that breaks off after the answer's status is an error, never a short body.
 void fetch(QNetworkAccessManager* network, const std::string& url,
            std::function<void(qint64 received, qint64 total)> progress,
            std::function<void(Result<std::string> body, int status)> done) {
   QNetworkRequest request(QUrl(QString::fromStdString(url)));
   request.setTransferTimeout(kTransferTimeoutMs);
   request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+  // Sizes count as sent: no compressed body that grows past the limit once unpacked.
+  request.setRawHeader("Accept-Encoding", "identity");
   QNetworkReply* reply = network->get(request);
+  reply->setReadBufferSize(kReadBufferBytes);
+  struct Transfer {
+    services::DownloadLimit limit{kDownloadCap};
+    std::string body;
+    std::optional<std::string> refused;  // why the limit stopped the transfer
+  };
+  auto transfer = std::make_shared<Transfer>();
+  const auto refuse = [reply, transfer](Status verdict) {
+    if (verdict) return false;
+    transfer->refused = verdict.error();
+    reply->abort();
+    return true;
+  };
+  const auto take = [reply, transfer, refuse] {
+    if (transfer->refused) return;
+    const QByteArray part = reply->readAll();
+    if (refuse(transfer->limit.accept(uint64_t(part.size())))) return;
+    transfer->body.append(part.constData(), size_t(part.size()));
+  };
   if (progress) QObject::connect(reply, &QNetworkReply::downloadProgress, reply, progress);
-  QObject::connect(reply, &QNetworkReply::finished, reply, [reply, done] {
+  QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, transfer, refuse] {
+    const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+    if (!transfer->refused && length.isValid()) refuse(transfer->limit.announce(length.toULongLong()));
+  });
+  QObject::connect(reply, &QNetworkReply::readyRead, reply, take);
+  QObject::connect(reply, &QNetworkReply::finished, reply, [reply, transfer, take, done] {
     reply->deleteLater();
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (reply->error() != QNetworkReply::NoError && status == 0)
-      return done(error(reply->errorString().toStdString()), status);
+    take();  // what came after the last readyRead
+    if (transfer->refused) return done(error(*transfer->refused), status);
+    // Only the time limit cancels a transfer that the limit did not stop.
+    const std::string reason = reply->error() == QNetworkReply::OperationCanceledError
+                                   ? "nothing arrived for " + std::to_string(kTransferTimeoutMs / 1000) + " s"
+                                   : reply->errorString().toStdString();
+    if (reply->error() != QNetworkReply::NoError && status == 0) return done(error(reason), status);
     if (status < 200 || status > 299)
       return done(error("the server answered with status " + std::to_string(status)), status);
-    done(reply->readAll().toStdString(), status);
+    const auto brokenOff =
+        reply->error() == QNetworkReply::NoError ? std::nullopt : std::optional<std::string_view>(reason);
+    if (auto complete = transfer->limit.finish(brokenOff); !complete) return done(error(complete.error()), status);
+    done(std::move(transfer->body), status);
   });
 }
 

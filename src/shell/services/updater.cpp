@@ -44,6 +44,13 @@ std::string text(const nlohmann::json& object, const char* key) {
   return it != object.end() && it->is_string() ? it->get<std::string>() : std::string();
 }
 
+// A cap in the unit a user reads: whole MiB where it is one.
+std::string sizeText(uint64_t bytes) {
+  constexpr uint64_t kMiB = uint64_t(1) << 20;
+  if (bytes >= kMiB && bytes % kMiB == 0) return std::to_string(bytes / kMiB) + " MiB";
+  return std::to_string(bytes) + " bytes";
+}
+
 }  // namespace
 
 Result<std::string> base64Decode(std::string_view text) {
@@ -186,6 +193,33 @@ void checkForUpdate(const UpdateChannel& channel, const FetchDocument& fetch,
     if (!update) return done(error("Update check failed: " + update.error()));
     done(std::move(update));
   });
+}
+
+Status DownloadLimit::announce(uint64_t size) {
+  if (size > cap_)
+    return error("the server announces " + std::to_string(size) + " bytes, more than the " + sizeText(cap_) +
+                 " the updater accepts");
+  announced_ = size;
+  return {};
+}
+
+Status DownloadLimit::accept(uint64_t size) {
+  const uint64_t total = received_ + size;
+  if (announced_ && total > *announced_)
+    return error("the server sent more than the " + std::to_string(*announced_) + " bytes it announced");
+  if (total > cap_) return error("the download went past " + sizeText(cap_) + ", the most the updater accepts");
+  received_ = total;
+  return {};
+}
+
+Status DownloadLimit::finish(std::optional<std::string_view> brokenOff) const {
+  const bool shortBody = announced_ && received_ < *announced_;
+  if (!brokenOff && !shortBody) return {};
+  std::string text = "the transfer broke off after " + std::to_string(received_);
+  if (announced_) text += " of " + std::to_string(*announced_);
+  text += " bytes";
+  if (brokenOff && !brokenOff->empty()) text += ": " + std::string(*brokenOff);
+  return error(text);
 }
 
 nlohmann::json updateAnswer(const UpdateInfo& update, uint64_t id) {

@@ -77,6 +77,35 @@ using FetchDocument =
 void checkForUpdate(const UpdateChannel& channel, const FetchDocument& fetch,
                     std::function<void(Result<std::optional<UpdateInfo>>)> done);
 
+// The most one download of the updater may bring. An update is one executable of some tens of
+// MiB; 512 MiB is far above any real one, so only a broken or hostile server reaches it. The
+// download stays in memory until it is installed, and this bounds that memory.
+inline constexpr uint64_t kDownloadCap = uint64_t(512) << 20;
+
+// Keeps one download within the size its server announced and within a cap, and names in the
+// user's words how a download went wrong. The network side reports the bytes as they arrive and
+// stops the transfer at the first refusal, keeping none of the refused bytes.
+class DownloadLimit {
+ public:
+  explicit DownloadLimit(uint64_t cap = kDownloadCap) : cap_(cap) {}
+
+  // The size the server announces (Content-Length): refused when it is above the cap. A later
+  // announcement (the answer after a redirect) replaces an earlier one.
+  Status announce(uint64_t size);
+  // `size` more bytes arrived: refused when the body would go past the announced size or the cap.
+  Status accept(uint64_t size);
+  // The transfer ended: `brokenOff` is the transport's reason when it did not end cleanly. A body
+  // shorter than announced is broken off as well.
+  Status finish(std::optional<std::string_view> brokenOff) const;
+
+  uint64_t received() const { return received_; }
+
+ private:
+  uint64_t cap_;
+  std::optional<uint64_t> announced_;
+  uint64_t received_ = 0;
+};
+
 // What the pages receive for an update found by a check.
 nlohmann::json updateAnswer(const UpdateInfo& update, uint64_t id);
 

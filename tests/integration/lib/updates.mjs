@@ -52,13 +52,44 @@ export function instancesOf(exe, { engine = false } = {}) {
   return found;
 }
 
+/** The test build's cap on one download (its program's limit): 128 MiB. */
+export const DOWNLOAD_CAP = 128 * 1024 * 1024;
+
 /**
  * Serves the release document that `release()` answers at the build's update address, and the
  * artifact at "/sottovox" with its length announced; `paced` sends it in ten parts 150 ms apart,
- * so that a page has time to draw the progress between them.
+ * so that a page has time to draw the progress between them. Downloads that go wrong, for a
+ * release document that names them (`releaseDocument(signature, name)`):
+ * - "/cut": the headers announce the artifact's length, then the connection is dropped;
+ * - "/endless": a body without announced length that goes on (up to twice the cap, so that a
+ *   program without a limit still ends the test);
+ * - "/announced-over-cap": the headers announce one byte more than the cap, and the body
+ *   that long follows.
+ * `server.transfers` records each of those: {name, sent (body bytes handed to the connection),
+ * ended: a promise of the same record once the connection has closed}.
  */
 export async function startUpdateService(release, artifact, { paced = false } = {}) {
   const port = Number(endpoint[1]);
+  const transfers = [];
+  const record = (name, response) => {
+    const transfer = { name, sent: 0 };
+    transfer.ended = new Promise((resolve) => response.on('close', () => resolve(transfer)));
+    transfers.push(transfer);
+    return transfer;
+  };
+  // Writes as fast as the connection takes it, until the program closes it or `bound` is sent.
+  const endless = (response, transfer, bound) => {
+    const part = Buffer.alloc(64 * 1024, 0x5a);
+    const more = () => {
+      while (!response.destroyed && transfer.sent < bound) {
+        const next = part.subarray(0, Math.min(part.length, bound - transfer.sent));
+        transfer.sent += next.length;
+        if (!response.write(next)) return response.once('drain', more);
+      }
+      if (!response.destroyed) response.end();
+    };
+    more();
+  };
   const server = http.createServer((request, response) => {
     if (request.url === '/latest.json') {
       response.setHeader('Content-Type', 'application/json');
@@ -75,11 +106,22 @@ export async function startUpdateService(release, artifact, { paced = false } = 
         else setTimeout(next, 150);
       };
       next();
+    } else if (request.url === '/cut') {
+      record('cut', response);
+      response.setHeader('Content-Length', artifact.length);
+      response.flushHeaders();
+      setTimeout(() => response.socket.destroy(), 100);
+    } else if (request.url === '/endless') {
+      endless(response, record('endless', response), 2 * DOWNLOAD_CAP);
+    } else if (request.url === '/announced-over-cap') {
+      response.setHeader('Content-Length', DOWNLOAD_CAP + 1);
+      endless(response, record('announced-over-cap', response), DOWNLOAD_CAP + 1);
     } else {
       response.statusCode = 404;
       response.end();
     }
   });
+  server.transfers = transfers;
   // The port is fixed in the test build; another run may hold it for a moment.
   await waitFor(`the update service's port ${port}`, () =>
     new Promise((resolve) => {
@@ -124,11 +166,14 @@ export async function endUpdateRun(program, exe, server) {
   await new Promise((resolve) => server?.close(resolve));
 }
 
-/** A release document of version 99.0.0 for this build's target, with notes and a changelog. */
-export const releaseDocument = (signature) => ({
+/**
+ * A release document of version 99.0.0 for this build's target, with notes and a changelog; its
+ * download is the artifact, or one of the service's broken downloads by name.
+ */
+export const releaseDocument = (signature, download = 'sottovox') => ({
   version: '99.0.0',
   notes: '- Faster\n- Smaller',
   pub_date: '2026-12-01T10:00:00Z',
-  platforms: { 'linux-x86_64': { url: `http://127.0.0.1:${endpoint[1]}/sottovox`, signature } },
+  platforms: { 'linux-x86_64': { url: `http://127.0.0.1:${endpoint[1]}/${download}`, signature } },
   changelog: { title: { de: 'Neu', en: 'New' }, de: ['Schneller'], en: ['Faster'] },
 });

@@ -165,6 +165,70 @@ TEST_F(UpdateCheck, AChannelFetchesItsFirstAddress) {
   EXPECT_EQ(found.error(), "Update check failed: Connection refused");
 }
 
+// A download as the network side reports it: an announced size (or none), the sizes of the parts
+// as they arrive, and how the transfer ended.
+struct DownloadCase {
+  const char* name;
+  std::optional<uint64_t> announced;
+  std::vector<uint64_t> parts;
+  std::optional<std::string> brokenOff;  // the transport's reason
+  std::string outcome;                   // "" for a complete body, else the refusal
+  uint64_t kept;                         // the bytes the download holds at its end
+};
+
+class Downloads : public ::testing::TestWithParam<DownloadCase> {};
+
+TEST_P(Downloads, StayWithinTheirAnnouncedSizeAndTheCapAndSayWhyTheyFailed) {
+  const DownloadCase& c = GetParam();
+  DownloadLimit limit(uint64_t(8) << 20);  // 8 MiB
+  Status status;
+  if (c.announced) status = limit.announce(*c.announced);
+  for (size_t i = 0; status && i < c.parts.size(); ++i) status = limit.accept(c.parts[i]);
+  if (status) status = limit.finish(c.brokenOff);
+  EXPECT_EQ(status ? std::string() : status.error(), c.outcome);
+  EXPECT_EQ(limit.received(), c.kept);
+}
+
+constexpr uint64_t kMiB = uint64_t(1) << 20;
+
+INSTANTIATE_TEST_SUITE_P(
+    Limit, Downloads,
+    ::testing::Values(
+        DownloadCase{"Complete", 1000, {600, 400}, std::nullopt, "", 1000},
+        DownloadCase{"CompleteWithoutAnnouncedSize", std::nullopt, {600, 400}, std::nullopt, "", 1000},
+        DownloadCase{"EmptyBody", 0, {}, std::nullopt, "", 0},
+        DownloadCase{"ExactlyTheCap", std::nullopt, {8 * kMiB}, std::nullopt, "", 8 * kMiB},
+        DownloadCase{"CutOffAfterTheHeaders", 1000, {}, "Connection closed",
+                     "the transfer broke off after 0 of 1000 bytes: Connection closed", 0},
+        DownloadCase{"CutOffInTheBody", 1000, {300}, "Connection closed",
+                     "the transfer broke off after 300 of 1000 bytes: Connection closed", 300},
+        DownloadCase{"BrokenOffWithoutAnnouncedSize", std::nullopt, {300}, "nothing arrived for 30 s",
+                     "the transfer broke off after 300 bytes: nothing arrived for 30 s", 300},
+        DownloadCase{"EndedShortOfTheAnnouncedSize", 1000, {300}, std::nullopt,
+                     "the transfer broke off after 300 of 1000 bytes", 300},
+        DownloadCase{"MoreThanAnnounced", 1000, {600, 401, 5000}, std::nullopt,
+                     "the server sent more than the 1000 bytes it announced", 600},
+        DownloadCase{"AnnouncedAboveTheCap", 8 * kMiB + 1, {}, std::nullopt,
+                     "the server announces 8388609 bytes, more than the 8 MiB the updater accepts", 0},
+        DownloadCase{"NeverEndingPastTheCap", std::nullopt, {4 * kMiB, 4 * kMiB, 1, 4 * kMiB}, std::nullopt,
+                     "the download went past 8 MiB, the most the updater accepts", 8 * kMiB}),
+    [](const ::testing::TestParamInfo<DownloadCase>& info) { return std::string(info.param.name); });
+
+TEST(DownloadLimit, TheAnswerAfterARedirectAnnouncesAnew) {
+  DownloadLimit limit(uint64_t(8) << 20);
+  ASSERT_TRUE(limit.announce(120));  // the redirect's own short page
+  ASSERT_TRUE(limit.announce(5000));
+  EXPECT_TRUE(limit.accept(5000));
+  EXPECT_TRUE(limit.finish(std::nullopt));
+}
+
+TEST(DownloadLimit, TheCapOfTheUpdaterIs512MiB) {
+  DownloadLimit limit;
+  EXPECT_TRUE(limit.announce(kDownloadCap));
+  EXPECT_EQ(DownloadLimit().announce(kDownloadCap + 1).error(),
+            "the server announces 536870913 bytes, more than the 512 MiB the updater accepts");
+}
+
 class Install : public ::testing::Test {
  protected:
   void SetUp() override {
