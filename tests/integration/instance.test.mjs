@@ -1,9 +1,12 @@
 // One running instance: a second launch hands over and ends with 0 while the running one brings
 // "settings" forward; closing "settings" only hides it; a killed instance leaves nothing that
-// stops the next start.
+// stops the next start; a restart whose new process cannot start keeps this the one instance.
 import { after, describe, it } from 'node:test';
 import assert from 'node:assert/strict';
-import { Program, waitFor } from './lib/program.mjs';
+import fs from 'node:fs';
+import path from 'node:path';
+import { Program, bridgeCall, waitFor } from './lib/program.mjs';
+import { SESSION, startCopy } from './lib/updates.mjs';
 import { activeWindow, info, tool, windowIdsOf } from './lib/x11.mjs';
 
 describe('single instance', () => {
@@ -57,5 +60,32 @@ describe('single instance', () => {
     const windows = await next.windows();
     assert.equal((await info(windows.settings)).mapState, 'IsViewable');
     assert.equal(next.exitState, null, next.output);
+  });
+
+  it('stays the one instance when a restart cannot start the program again', async () => {
+    for (const program of started) await program.kill();
+    // Run from a copy, which then gives way to a file that cannot be run: it names an
+    // interpreter that does not exist, so the new process fails to start.
+    const exe = path.join(SESSION, 'restart', 'sottovox');
+    const first = await startCopy(exe);
+    started.push(first);
+    const windows = await first.windows();
+    const pages = await first.pages();
+    fs.rmSync(exe);
+    fs.writeFileSync(exe, '#!/nonexistent/interpreter\n', { mode: 0o755 });
+
+    assert.deepEqual(await bridgeCall(pages.settings.client, 'plugin:process|restart', {}), {
+      ok: false,
+      value: 'the program could not be started again: execv: No such file or directory',
+    });
+    assert.deepEqual(await bridgeCall(pages.settings.client, 'plugin:window|hide', {}), { ok: true, value: null });
+    await waitFor('"settings" hidden', async () => (await info(windows.settings)).mapState === 'IsUnMapped');
+
+    const second = await start({ devtools: false });
+    const { code, signal } = await second.waitForExit();
+    assert.deepEqual({ code, signal }, { code: 0, signal: null }, second.output);
+    assert.deepEqual(await windowIdsOf(second.pid), []);
+    await waitFor('"settings" shown again', async () => (await info(windows.settings)).mapState === 'IsViewable');
+    assert.equal(first.exitState, null, first.output);
   });
 });

@@ -43,13 +43,27 @@ Status restartProgram(QtApp& app) {
   const QString program = programPath();
   if (!QFileInfo(program).isExecutable())
     return error("the program file " + program.toStdString() + " cannot be run");
-  // The new process must find no running instance to hand over to.
-  for (SingleInstance* guard : qApp->findChildren<SingleInstance*>(Qt::FindDirectChildrenOnly)) delete guard;
+  // The new process must find no running instance to hand over to: the guard stops listening
+  // while it starts, and listens again when it could not be started, so that this process stays
+  // the one running instance.
+  const auto guards = qApp->findChildren<SingleInstance*>(Qt::FindDirectChildrenOnly);
+  for (SingleInstance* guard : guards) guard->suspend();
   // Nothing this process holds open (sockets of the web engine and its debugging port, files)
-  // may live on in the new one; this process ends right after the start.
+  // may live on in the new one; this process ends right after the start. When the start fails
+  // the marks stay: this process hands no descriptor to a child by inheritance.
   closeOnExec();
-  if (!QProcess::startDetached(program, QCoreApplication::arguments().mid(1), QDir::currentPath()))
-    return error("the program could not be started again");
+  QProcess next;
+  next.setProgram(program);
+  next.setArguments(QCoreApplication::arguments().mid(1));
+  next.setWorkingDirectory(QDir::currentPath());
+  if (!next.startDetached()) {
+    std::string why = "the program could not be started again: " + next.errorString().toStdString();
+    for (SingleInstance* guard : guards) {
+      if (QString lost; !guard->resume(lost))
+        why += "; a second launch now starts a second instance: " + lost.toStdString();
+    }
+    return error(why);
+  }
   restarting = true;
   app.exit(0);
   return error("the program did not end");  // exit never returns

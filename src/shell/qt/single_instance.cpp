@@ -58,11 +58,19 @@ QString SingleInstance::socketPath(const QString& identifier, QString& error) {
   return folder + QStringLiteral("/instance.sock");
 }
 
-SingleInstance::SingleInstance(QLocalServer* server) : server_(server) {
+SingleInstance::SingleInstance(QLocalServer* server, QString path) : server_(server), path_(std::move(path)) {
   server_->setParent(this);
   connect(server_, &QLocalServer::newConnection, this, [this] {
     while (server_->hasPendingConnections()) onConnection();
   });
+}
+
+void SingleInstance::suspend() { server_->close(); }
+
+bool SingleInstance::resume(QString& error) {
+  if (server_->isListening() || server_->listen(path_)) return true;
+  error = server_->errorString();
+  return false;
 }
 
 void SingleInstance::onConnection() {
@@ -116,7 +124,7 @@ SingleInstance::Outcome SingleInstance::acquire(const QString& identifier, const
     auto* server = new QLocalServer();
     server->setSocketOptions(QLocalServer::UserAccessOption);
     if (server->listen(path)) {
-      self.reset(new SingleInstance(server));
+      self.reset(new SingleInstance(server, path));
       return Outcome::Primary;
     }
     error = server->errorString();

@@ -30,11 +30,17 @@ class SingleInstance : public QObject {
 
   void setHandler(Handler handler) { handler_ = std::move(handler); }
 
+  // Stops listening (the socket goes), so that a program started now becomes the running
+  // instance; `resume` listens again when that program could not be started.
+  void suspend();
+  bool resume(QString& error);
+
  private:
-  explicit SingleInstance(QLocalServer* server);
+  SingleInstance(QLocalServer* server, QString path);
   void onConnection();
 
   QLocalServer* server_;
+  QString path_;
   Handler handler_;
 };
 
