@@ -181,10 +181,15 @@ describe('the AI provider page', () => {
     expect(ports.modelRequests.at(-1)!.key).toBe('');
     ports.modelRequests.at(-1)!.answer([]);
     await settle();
-    fireEvent.change(keyField(), { target: { value: '' } });
+    // The blank field and no stored key: only the lock note.
     expect(document.querySelector('[data-model-lock]')).not.toBeNull();
-    await act(async () => void vi.advanceTimersByTime(400));
-    expect(saveButton().textContent).toBe('Save key');
+    expect(select()).toBeNull();
+    expect(saveButton().textContent).toBe('Saving…');
+    await act(async () => void vi.advanceTimersByTime(399));
+    expect(saveButton().textContent).toBe('Saving…');
+    await act(async () => void vi.advanceTimersByTime(1));
+    expect(saveButton().textContent).toBe('Saved ✓');
+    expect(keyField().value).toBe('   ');
   });
 
   it('a key the keyring refuses is never shown as saved: no dot, no model request, the store\'s message shown', async () => {
@@ -232,6 +237,21 @@ describe('the AI provider page', () => {
     const { handleOpenConsole } = current;
     await act(() => handleOpenConsole(''));
     expect(opened).toEqual([]);
+
+    for (const [id, link, address] of [
+      ['anthropic', 'Get Anthropic key ↗', 'https://console.anthropic.com/settings/keys'],
+      ['openai', 'Get OpenAI key ↗', 'https://platform.openai.com/api-keys'],
+    ]) {
+      fireEvent.click(document.querySelector(`[data-provider="${id}"]`)!);
+      await settle();
+      expect(ports.modelRequests.at(-1)!.provider).toBe(id);
+      ports.modelRequests.at(-1)!.answer([]);
+      await settle();
+      fireEvent.click(screen.getByRole('button', { name: link }));
+      await settle();
+      expect(opened.at(-1)).toBe(address);
+    }
+    expect(opened).toEqual(['https://console.anthropic.com/settings/keys', 'https://platform.openai.com/api-keys']);
   });
 });
 
