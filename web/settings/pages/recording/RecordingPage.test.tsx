@@ -134,18 +134,31 @@ describe('the overlay looks', () => {
     expect(w.ports.emitted.map((e) => e.name)).toEqual(['overlay-position-changed', 'overlay-placement', 'overlay-placement']);
   });
 
-  it('"Animation only" switches all six parts off; a checkbox flips one part', async () => {
+  it('"Animation only" switches all six parts off; a checkbox flips one part; "Everything" switches all six on', async () => {
     const w = await openSettings();
     await click(document.querySelector('[data-action="no-elements"]')!);
     const off = { frame: false, status: false, timer: false, hints: false, target: false, warning: false };
+    const on = { frame: true, status: true, timer: true, hints: true, target: true, warning: true };
     expect(w.ports.store.data.get('overlay-elements')).toEqual(off);
     await click(document.querySelector('[data-element="timer"]')!);
     expect(w.ports.store.data.get('overlay-elements')).toEqual({ ...off, timer: true });
+    expect(screen.getByLabelText('Hands-free dot & timer')).toHaveProperty('checked', true);
+    await click(screen.getByRole('button', { name: 'Everything' }));
+    expect(w.ports.store.data.get('overlay-elements')).toEqual(on);
     expect(w.ports.emitted.filter((e) => e.name === 'overlay-elements-changed').map((e) => e.payload)).toEqual([
       { value: off },
       { value: { ...off, timer: true } },
+      { value: on },
     ]);
-    expect(screen.getByLabelText('Hands-free dot & timer')).toHaveProperty('checked', true);
+    const boxes = Array.from(document.querySelectorAll<HTMLInputElement>('[data-element]'));
+    expect(boxes.map((b) => [b.dataset.element, b.checked])).toEqual([
+      ['frame', true],
+      ['status', true],
+      ['timer', true],
+      ['hints', true],
+      ['target', true],
+      ['warning', true],
+    ]);
   });
 
   it('checks the style of "visualizer-style" (an unknown one reads as wave) and a click stores and broadcasts the new one', async () => {

@@ -174,6 +174,30 @@ describe('the question card', () => {
     expect(q.getAllByRole('checkbox')).toHaveLength(1);
   });
 
+  // Each control writes its own field, and only that one, onto the stored record.
+  const defaults = { enabled: true, keywords: 'Sottovox', closeOnClickOutside: true, afterClose: 'hide', autoCopy: false, answerDisplay: 'overlay', webSearch: true };
+  const checkbox = (name: string) => card().querySelector(`[data-switch="${name}"] input`)!;
+  const choose = (label: string, value: string) => fireEvent.change(within(card()).getByLabelText(label), { target: { value } });
+  it.each<[string, Record<string, unknown>, () => void, Record<string, unknown>]>([
+    ['close on a click outside', {}, () => fireEvent.click(checkbox('question-close-outside')), { closeOnClickOutside: false }],
+    ['web search', {}, () => fireEvent.click(checkbox('question-web-search')), { webSearch: false }],
+    ['copy the answer', {}, () => fireEvent.click(checkbox('question-auto-copy')), { autoCopy: true }],
+    ['show the answer in a window', {}, () => choose('Show the answer', 'window'), { answerDisplay: 'window' }],
+    ['show the answer in the overlay', { answerDisplay: 'window' }, () => choose('Show the answer', 'overlay'), { answerDisplay: 'overlay' }],
+    ['keep the answer window after closing', { answerDisplay: 'window' }, () => choose('After closing the answer', 'keep'), { answerDisplay: 'window', afterClose: 'keep' }],
+    ['hide the answer window after closing', { answerDisplay: 'window', afterClose: 'keep' }, () => choose('After closing the answer', 'hide'), { answerDisplay: 'window', afterClose: 'hide' }],
+  ])('%s: stores that field and shows it', async (_name, stored, use, expected) => {
+    const { ports } = await openSection('filters', { 'question-mode': { ...defaults, ...stored } });
+    use();
+    await flush();
+    expect(ports.store.data.get('question-mode')).toEqual({ ...defaults, ...expected });
+    const boxes = (within(card()).getAllByRole('checkbox') as HTMLInputElement[]).map((b) => b.checked);
+    const selects = (within(card()).getAllByRole('combobox') as HTMLSelectElement[]).map((s) => s.value);
+    const shown = { ...defaults, ...expected };
+    expect(boxes).toEqual([shown.enabled, shown.closeOnClickOutside, shown.webSearch, shown.autoCopy]);
+    expect(selects).toEqual(shown.answerDisplay === 'window' ? ['window', shown.afterClose] : ['overlay']);
+  });
+
   it('writes one field at a time onto the record as stored now, every keystroke of the keywords', async () => {
     const { ports } = await openSection('filters', { 'question-mode': { enabled: true, keywords: 'Sottovox' } });
     // Another window changed the record since the page loaded.
