@@ -218,6 +218,22 @@ describe('the about page', () => {
     ]);
   });
 
+  it.each([
+    ['en', "What's new", 'Show all 7 versions', 'Show less', 'installed'],
+    ['de', 'Was ist neu', 'Alle 7 Versionen anzeigen', 'Weniger anzeigen', 'installiert'],
+  ])('in "%s", "%s" lists the three newest versions, all seven after "%s", three again after "%s"', async (language, heading, all, less, installed) => {
+    await openPage('support', { 'app-language': language });
+    const card = document.querySelector('[data-card="whats-new"]') as HTMLElement;
+    const versions = () => Array.from(card.querySelectorAll('[data-release]')).map((r) => r.getAttribute('data-release'));
+    expect(card.querySelector('h3')!.textContent).toBe(heading);
+    expect(versions()).toEqual(['1.15.8', '1.15.5', '1.15.3']);
+    expect(card.querySelector('[data-release="1.15.8"]')!.textContent).toContain(installed);
+    fireEvent.click(screen.getByRole('button', { name: all }));
+    expect(versions()).toEqual(['1.15.8', '1.15.5', '1.15.3', '1.15.2', '1.11.0', '1.6.0', '1.2.0']);
+    fireEvent.click(screen.getByRole('button', { name: less }));
+    expect(versions()).toEqual(['1.15.8', '1.15.5', '1.15.3']);
+  });
+
   it('in German: its own texts by the interface language', async () => {
     await openPage('support', { 'app-language': 'de' });
     expect(screen.getByRole('button', { name: 'Senden' })).toBeTruthy();

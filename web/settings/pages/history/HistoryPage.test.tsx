@@ -341,3 +341,21 @@ describe('keeping audio recordings', () => {
   });
 });
 
+
+describe('the context help', () => {
+  it.each([
+    ['en', 'History & privacy', 'Help: History & audio', 'Learn more →'],
+    ['de', 'Verlauf & Datenschutz', 'Hilfe: Verlauf & Audio', 'Mehr erfahren →'],
+  ])('in "%s" the heading "%s" holds the hint "%s", whose "%s" opens the topic on the Help page', async (language, heading, hint, more) => {
+    await openPage('history', { 'app-language': language });
+    const title = screen.getByRole('heading', { level: 2, name: new RegExp(`^${heading}`) });
+    const button = within(title).getByRole('button', { name: hint });
+    expect(button.closest('[data-help-topic]')!.getAttribute('data-help-topic')).toBe('history');
+    fireEvent.click(button);
+    await flush();
+    fireEvent.click(screen.getByRole('button', { name: more }));
+    await flush();
+    expect(document.querySelector('[data-help-page]')).not.toBeNull();
+    expect(document.querySelector('#help-history')!.getAttribute('data-expanded')).toBe('true');
+  });
+});
