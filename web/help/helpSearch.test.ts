@@ -59,6 +59,19 @@ describe('searchHelpTopics', () => {
     expect(ids(searchHelpTopics('MIKROFON', 'de'))[0]).toBe('microphone');
   });
 
+  it('searches the short text and the body of the shown language only', () => {
+    const topic: HelpTopic = {
+      id: 'e',
+      group: { en: 'More', de: 'Mehr' },
+      title: { en: 'Same', de: 'Same' },
+      short: { en: 'englishshort', de: 'deutschkurz' },
+      body: { en: 'englishbody', de: 'deutschtext' },
+      keywords: '',
+    };
+    expect(['englishshort', 'englishbody', 'deutschkurz', 'deutschtext'].map((q) => ids(searchHelpTopics(q, 'en', [topic])))).toEqual([['e'], ['e'], [], []]);
+    expect(['englishshort', 'englishbody', 'deutschkurz', 'deutschtext'].map((q) => ids(searchHelpTopics(q, 'de', [topic])))).toEqual([[], [], ['e'], ['e']]);
+  });
+
   it('takes regular-expression characters literally', () => {
     expect(ids(searchHelpTopics('ctrl+c', 'en'))).toContain('question');
     for (const query of ['(', '.*', '[a-z]+', '\\', '?']) {
