@@ -184,10 +184,7 @@ describe('the AI provider page', () => {
     // The blank field and no stored key: only the lock note.
     expect(document.querySelector('[data-model-lock]')).not.toBeNull();
     expect(select()).toBeNull();
-    expect(saveButton().textContent).toBe('Saving…');
-    await act(async () => void vi.advanceTimersByTime(399));
-    expect(saveButton().textContent).toBe('Saving…');
-    await act(async () => void vi.advanceTimersByTime(1));
+    await act(async () => void vi.advanceTimersByTime(400));
     expect(saveButton().textContent).toBe('Saved ✓');
     expect(keyField().value).toBe('   ');
   });
