@@ -38,10 +38,6 @@ export function sectionOf(id: SectionId): SettingsSection {
   return settingsSections.find((s) => s.id === id)!;
 }
 
-export function isSectionId(value: unknown): value is SectionId {
-  return settingsSections.some((s) => s.id === value);
-}
-
 export interface NavigationGroup {
   en: string;
   de: string;

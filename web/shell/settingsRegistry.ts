@@ -84,16 +84,6 @@ export interface PageEventPayloads {
 
 export type PageEventName = keyof PageEventPayloads;
 
-/** The events whose payload is a settings value another page holds in memory. */
-export const settingsChangeEvents = Object.freeze([
-  'filters-changed',
-  'visualizer-changed',
-  'overlay-opacity-changed',
-  'overlay-elements-changed',
-  'overlay-position-changed',
-  'app-language-changed',
-] as const satisfies readonly PageEventName[]);
-
 export type PageEventHandler<N extends PageEventName> = (event: BridgeEvent<PageEventPayloads[N]>) => void;
 
 /** The shape of emitPageEvent, for modules that take their event sender as a port. */
