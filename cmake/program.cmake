@@ -25,6 +25,13 @@ if(SOTTOVOX_TEST_BUILD)
     VITE_SV_COMPLETION_TIMEOUT_MS=5000
     VITE_SV_SEARCH_TIMEOUT_MS=5000)
 endif()
+# Whether the build has an update channel (config/build_settings.cmake): without one the About page
+# says that the build does not update itself instead of offering a check.
+if(SOTTOVOX_UPDATE_ENDPOINT)
+  list(APPEND SV_PAGE_ENV VITE_SV_UPDATE_CHANNEL=on)
+else()
+  list(APPEND SV_PAGE_ENV VITE_SV_UPDATE_CHANNEL=off)
+endif()
 
 set(SV_WEB_DIR ${CMAKE_SOURCE_DIR}/web)
 if(NOT EXISTS ${SV_WEB_DIR}/node_modules/vite/bin/vite.js)

@@ -1,5 +1,5 @@
 // The About & feedback page in Chromium with the stand-in shell, in English and German: its texts,
-// the diagnostics card, the feedback posted to the feedback service (answered by the test) with the
+// the updates card of a build with an update channel, the diagnostics card, the feedback posted to the feedback service (answered by the test) with the
 // thank-you line, the rate-limit alert and the mail fallback after a failure.
 import assert from 'node:assert/strict';
 import { describe, it } from 'node:test';
@@ -31,6 +31,7 @@ async function aboutPage(language, statuses = []) {
 const texts = {
   en: {
     heading: 'About & Support',
+    updates: 'UpdatesInstalled: 1.0.0 · up to dateCheck for updates',
     diagnostics: 'Diagnostics',
     count: '1 entries',
     feedback: 'Bugs & Feedback',
@@ -43,6 +44,7 @@ const texts = {
   },
   de: {
     heading: 'Über & Unterstützung',
+    updates: 'UpdatesInstalliert: 1.0.0 · aktuellNach Updates suchen',
     diagnostics: 'Diagnose',
     count: '1 Einträge',
     feedback: 'Fehler & Feedback',
@@ -61,6 +63,8 @@ describe('the About & feedback page', () => {
       const t = texts[language];
       const { page, context, problems, posted } = await aboutPage(language, [200, 429, 500]);
       assert.equal(await page.textContent('h2'), t.heading);
+      // The pages built here were told of no missing update channel: the card checks as before.
+      await page.waitForFunction((shown) => document.querySelector('[data-card="updates"]')?.textContent === shown, t.updates);
       assert.equal(await page.textContent('[data-card="diagnostics"] h3 > span'), t.diagnostics);
       await page.waitForFunction((count) => document.querySelector('[data-diagnostics-count]')?.textContent === count, t.count);
       assert.equal(await page.textContent('[data-card="feedback"] h3'), `💡${t.feedback}`);

@@ -59,6 +59,12 @@ export function UpdatesCard({ lang, updater, currentVersion }: UpdatesCardProps)
         <span className="text-xs text-slate-400">{text('Downloading… the app restarts by itself', 'Lädt … die App startet danach neu')}</span>
       </div>
     );
+  } else if (state.status === 'no-channel') {
+    action = (
+      <p className="text-sm text-slate-400" data-update-channel="none">
+        {text('This build does not update itself.', 'Dieser Build aktualisiert sich nicht selbst.')}
+      </p>
+    );
   } else if (state.status === 'store') {
     action = (
       <button type="button" className={secondary} onClick={() => void opener.openUrl(storeUpdatesLink).catch(() => undefined)}>

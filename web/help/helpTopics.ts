@@ -461,12 +461,12 @@ export const helpTopics: readonly HelpTopic[] = Object.freeze([
     },
     en: [
       'When a new version is out, the overlay announces it once, and “Update available” appears in the sidebar of this window for as long as the update is waiting. Click it, then “Update to …” and confirm with “Install & restart”: Sottovox downloads the update, checks its signature, replaces itself and restarts. An update whose signature does not match is never installed.',
-      'Under About & feedback you can check for updates yourself. A build without an update channel, such as one you built yourself, cannot look for updates; the check then says so there.',
+      'Under About & feedback you can check for updates yourself. A build without an update channel, such as one you built yourself, does not update itself; the updates card there says so and offers no check.',
       'After an update, “What’s new” shows once what has changed. The changes of earlier versions are listed under About & feedback.',
     ],
     de: [
       'Gibt es eine neue Version, kündigt das Overlay sie einmal an, und in der Seitenleiste dieses Fensters steht „Update verfügbar“, solange das Update bereitliegt. Klick darauf, dann auf „Auf … aktualisieren“, und bestätige mit „Installieren & neu starten“: Sottovox lädt das Update, prüft seine Signatur, ersetzt sich selbst und startet neu. Ein Update, dessen Signatur nicht passt, wird nie installiert.',
-      'Unter Über & Feedback kannst du selbst nach Updates suchen. Eine Ausgabe ohne Update-Kanal, etwa eine selbst gebaute, kann nicht nach Updates suchen; die Prüfung sagt dir das dort.',
+      'Unter Über & Feedback kannst du selbst nach Updates suchen. Eine Ausgabe ohne Update-Kanal, etwa eine selbst gebaute, aktualisiert sich nicht selbst; die Update-Karte dort sagt dir das und bietet keine Prüfung an.',
       'Nach einem Update zeigt „Was ist neu“ einmal, was sich geändert hat. Die Änderungen früherer Versionen stehen unter Über & Feedback.',
     ],
     keywords:

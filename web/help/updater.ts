@@ -1,6 +1,6 @@
 // The settings window's self-update: one check when the page loads and on demand, the download and
 // install of the update found with its progress, then the program's restart. A store installation
-// is updated by the store and never checks.
+// is updated by the store and never checks; a build without an update channel never checks either.
 import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { getBridge } from '../shell/bridge';
 import { isStorePackage } from '../shell/retention';
@@ -10,6 +10,7 @@ export type UpdaterState =
   | { status: 'idle' }
   | { status: 'checking' }
   | { status: 'store' }
+  | { status: 'no-channel' }
   | { status: 'available'; version: string; notes: string; raw: unknown }
   | { status: 'current' }
   | { status: 'installing'; progress: number }
@@ -22,12 +23,17 @@ export interface SettingsUpdater {
 }
 
 export interface UpdaterServices {
+  /** False when the build has no update channel: there is nothing to check. Absent: it has one. */
+  updateChannel?: boolean;
   isStorePackage(): Promise<boolean>;
   check(): Promise<Update | null>;
   relaunch(): Promise<void>;
 }
 
 export const defaultUpdaterServices: UpdaterServices = {
+  // The program's build tells the pages whether it has an update channel: Vite replaces this with
+  // "on" or "off". A page build that was told nothing keeps its check, whose failure says why.
+  updateChannel: import.meta.env.VITE_SV_UPDATE_CHANNEL !== 'off',
   isStorePackage,
   check: () => shellUpdater.check(),
   relaunch: async () => {
@@ -59,12 +65,15 @@ export function updateNotes(raw: unknown, notes: string, language: string): { ti
 let pendingUpdate: Update | null = null;
 
 export function useUpdater(services: UpdaterServices = defaultUpdaterServices): SettingsUpdater {
-  const [state, setState] = useState<UpdaterState>({ status: 'idle' });
+  const [state, setState] = useState<UpdaterState>(() =>
+    services.updateChannel === false ? { status: 'no-channel' } : { status: 'idle' },
+  );
   const servicesRef = useRef(services);
   servicesRef.current = services;
 
   const checkNow = useCallback(async () => {
-    const { isStorePackage: storePackage, check } = servicesRef.current;
+    const { isStorePackage: storePackage, check, updateChannel } = servicesRef.current;
+    if (updateChannel === false) return;
     setState({ status: 'checking' });
     if (await storePackage()) {
       setState({ status: 'store' });

@@ -80,6 +80,18 @@ describe('useUpdater', () => {
     });
   });
 
+  it('in a build without an update channel never checks, not even when asked', async () => {
+    const check = vi.fn(async () => null);
+    const isStorePackage = vi.fn(async () => false);
+    const { result } = renderHook(() => useUpdater(services({ updateChannel: false, check, isStorePackage })));
+    expect(result.current.state).toEqual({ status: 'no-channel' });
+    await settle();
+    await act(() => result.current.checkNow());
+    expect(result.current.state).toEqual({ status: 'no-channel' });
+    expect(check).not.toHaveBeenCalled();
+    expect(isStorePackage).not.toHaveBeenCalled();
+  });
+
   it('installs with progress that stops at 100 %, then restarts; a failure shows its message', async () => {
     const seen: number[] = [];
     const update = fakeUpdate([
@@ -186,6 +198,50 @@ describe('the update notice and card', () => {
       const check = screen.getByRole('button', { name: lang === 'de' ? 'Nach Updates suchen' : 'Check for updates' }) as HTMLButtonElement;
       expect(check.disabled).toBe(state.status === 'checking');
     }
+  });
+  it.each([
+    ['en', 'UpdatesInstalled: 1.15.8This build does not update itself.'],
+    ['de', 'UpdatesInstalliert: 1.15.8Dieser Build aktualisiert sich nicht selbst.'],
+  ])('%s, a build without an update channel: says so, with nothing to check and no alert', (lang, shown) => {
+    render(<UpdatesCard lang={lang} updater={updater({ status: 'no-channel' })} currentVersion="1.15.8" />);
+    expect(document.querySelector('[data-card="updates"]')?.textContent).toBe(shown);
+    expect(screen.queryByRole('button')).toBeNull();
+    expect(screen.queryByRole('alert')).toBeNull();
+  });
+});
+
+describe('the updates card in the settings window', () => {
+  // The whole window on About & feedback, with the updater services of a build with or without
+  // an update channel.
+  async function aboutPage(updateChannel: boolean) {
+    const ports = settingsPorts({ 'has-completed-onboarding': true, 'last-seen-version': '1.15.8' });
+    const check = vi.fn(async () => null);
+    ports.updater = { ...ports.updater, updateChannel, check };
+    render(
+      <I18nProvider ports={ports.i18n}>
+        <SettingsWindow ports={ports} />
+      </I18nProvider>,
+    );
+    await settle();
+    fireEvent.click(document.querySelector('aside button[data-section="support"]')!);
+    await settle();
+    return { card: document.querySelector('[data-card="updates"]')!, check };
+  }
+
+  it('without an update channel: the neutral line, no check made and none offered', async () => {
+    const { card, check } = await aboutPage(false);
+    expect(card.textContent).toBe('UpdatesInstalled: 1.15.8This build does not update itself.');
+    expect(card.querySelector('button')).toBeNull();
+    expect(check).not.toHaveBeenCalled();
+  });
+
+  it('with an update channel: checked once at load, and the check offered again', async () => {
+    const { card, check } = await aboutPage(true);
+    expect(card.textContent).toBe('UpdatesInstalled: 1.15.8 · up to dateCheck for updates');
+    expect(check).toHaveBeenCalledTimes(1);
+    fireEvent.click(screen.getByRole('button', { name: 'Check for updates' }));
+    await settle();
+    expect(check).toHaveBeenCalledTimes(2);
   });
 });
 
