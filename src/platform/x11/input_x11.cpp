@@ -219,6 +219,10 @@ struct X11InputSimulator::Impl {
   sv::Status strike(KeySym sym, char32_t cp, const SpareKeys::NextUse& nextUse, bool addShift = false) {
     auto it = layout.find(sym);
     if (it != layout.end()) return strokeWithShift(it->second.code, it->second.shift || addShift);
+    // The pool binds the key on a connection of its own: the key events still queued on this
+    // one reach the server first, or the keymap change can overtake them (a Qt program then
+    // reads the modifier state anew and types a Shift+letter sent before it small).
+    XSync(dpy, False);
     sv::Status sent;
     const SpareKeys::Outcome outcome = spare->strike(sym, nextUse, [&](KeyCode code) {
       sent = strokeWithShift(code, addShift);
