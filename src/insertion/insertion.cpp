@@ -26,6 +26,17 @@ constexpr auto kForegroundCheckInterval = 20ms;
 // A paste target fetches the clipboard when it handles Ctrl+V; this bounds the wait for it.
 constexpr auto kPasteSettle = 450ms;
 constexpr auto kPasteFetchLimit = 2000ms;
+// Keys sent while the key of one of the program's shortcuts is down go astray (on X11 its grab
+// takes the keyboard until the key comes up), and held modifier keys (the Ctrl and Alt of a
+// shortcut) turn typed letters into shortcuts. Users start the next dictation while the last
+// one is still inserted, holding the key for a whole sentence: the insertion waits that long
+// for the keys to come up, then leaves the text on the clipboard as for a window that cannot
+// come to the front (the page tells the user).
+constexpr auto kHeldKeysLimit = 10s;
+constexpr auto kHeldKeysPoll = 20ms;
+constexpr std::array<platform::Key, 8> kModifierKeys = {
+    platform::Key::ControlL, platform::Key::ControlR, platform::Key::ShiftL, platform::Key::ShiftR,
+    platform::Key::AltL,     platform::Key::AltR,     platform::Key::SuperL, platform::Key::SuperR};
 
 // Desktop-shell programs that are never offered as applications.
 constexpr std::array<std::string_view, 5> kShellExecutables = {
@@ -44,6 +55,37 @@ bool waitUntilForeground(platform::Platform& p, WindowHandle window) {
     p.sleeper->sleep(kForegroundCheckInterval);
   }
   return false;
+}
+
+bool keysInTheWay(platform::Platform& p) {
+  if (p.hotkeys != nullptr && p.hotkeys->shortcutKeyDown()) return true;
+  if (p.keys == nullptr) return false;
+  for (platform::Key key : kModifierKeys) {
+    if (p.keys->isDown(key)) return true;
+  }
+  return false;
+}
+
+// Waits while keys are in the way; false once `waited` reached the limit.
+bool awaitKeysUp(platform::Platform& p, std::chrono::milliseconds& waited) {
+  while (keysInTheWay(p)) {
+    if (waited >= kHeldKeysLimit) return false;
+    p.sleeper->sleep(kHeldKeysPoll);
+    waited += kHeldKeysPoll;
+  }
+  return true;
+}
+
+// No key in the way and the target (if any) in front; false: the text goes to the clipboard.
+bool readyToInsert(platform::Platform& p, std::optional<int64_t> targetWindow) {
+  std::chrono::milliseconds waited{0};
+  while (true) {
+    if (!awaitKeysUp(p, waited)) return false;
+    if (targetWindow.value_or(0) != 0 && !focus_target_window(p, *targetWindow)) return false;
+    if (!keysInTheWay(p)) return true;
+    // A key went down while the window came to the front: once it is up, the window may have
+    // lost the front again.
+  }
 }
 
 using SavedClipboard = std::variant<std::monostate, std::string, platform::ClipboardImage>;
@@ -160,8 +202,9 @@ Result<std::string> type_text(shell::App& app, const std::string& text, bool pre
   p.sleeper->sleep(200ms);
   const bool softNewlines = softNewlinesArg.value_or(false);
 
-  if (targetWindow.value_or(0) != 0 && !focus_target_window(p, *targetWindow)) {
-    // The window is gone or refuses the front: the user pastes the text where it belongs.
+  if (!readyToInsert(p, targetWindow)) {
+    // The window is gone or refuses the front, or the keys stay down: the user pastes the text
+    // where it belongs.
     if (p.clipboard == nullptr) return error(kNoClipboard);
     if (Status written = p.clipboard->writeText(withCrLf(normalizeText(text))); !written) return error(written.error());
     return std::string("clipboard");

@@ -46,6 +46,9 @@ class Hotkeys {
   virtual Status registerHotkey(const Hotkey& hotkey) = 0;
   virtual Status unregisterHotkey(const Hotkey& hotkey) = 0;
   virtual void setHandler(ShortcutHandler handler) = 0;
+  // Whether the main key of a registered shortcut is down at the moment. While it is, the
+  // keyboard may belong to this program (an X11 key grab): keys sent to other windows go astray.
+  virtual bool shortcutKeyDown() = 0;
 };
 
 }  // namespace sv::platform

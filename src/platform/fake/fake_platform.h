@@ -24,6 +24,8 @@ class FakeHotkeys : public platform::Hotkeys {
   Status registerHotkey(const platform::Hotkey& hotkey) override;
   Status unregisterHotkey(const platform::Hotkey& hotkey) override;
   void setHandler(platform::ShortcutHandler handler) override;
+  // Answers `keysDown`, asked anew for every call; without one no key is down.
+  bool shortcutKeyDown() override { return keysDown && keysDown(); }
 
   // What the operating system would report: only a registered hotkey reaches the handler.
   void deliver(const platform::Hotkey& hotkey, platform::ShortcutState state);
@@ -39,6 +41,8 @@ class FakeHotkeys : public platform::Hotkeys {
   // Called at the start of every register and unregister call with "register" or
   // "unregister", before the registry lock is taken (tests check which locks the caller holds).
   std::function<void(const std::string& call)> onCall;
+  // Whether the main key of a registered shortcut is down at the moment of the question.
+  std::function<bool()> keysDown;
 
   // Records.
   std::set<uint32_t> registered;   // ids currently registered

@@ -24,6 +24,9 @@ class Win32Hotkeys : public platform::Hotkeys {
   Status registerHotkey(const platform::Hotkey& hotkey) override;
   Status unregisterHotkey(const platform::Hotkey& hotkey) override;
   void setHandler(platform::ShortcutHandler handler) override;
+  // RegisterHotKey takes no hold of the keyboard: keys sent while a shortcut is held still reach
+  // the window in front.
+  bool shortcutKeyDown() override { return false; }
 
   struct Core;
 

@@ -140,6 +140,16 @@ struct X11Hotkeys::Core : std::enable_shared_from_this<Core> {
     return {};
   }
 
+  // Event thread: whether the key of one of `list` is down.
+  bool anyKeyDown(const std::vector<Grab>& list) {
+    char keys[32] = {};
+    XQueryKeymap(display->get(), keys);
+    for (const Grab& g : list) {
+      if ((keys[g.keycode / 8] & (1 << (g.keycode % 8))) != 0) return true;
+    }
+    return false;
+  }
+
   void runQueue() {
     std::deque<std::function<void()>> work;
     {
@@ -364,6 +374,22 @@ Result<void> X11Hotkeys::unregisterHotkey(const Hotkey& hotkey) {
     core_->byKey.erase({grab.keycode, grab.mods});
     return {};
   });
+}
+
+bool X11Hotkeys::shortcutKeyDown() {
+  std::vector<Core::Grab> list;
+  {
+    std::lock_guard lock(core_->registry);
+    for (const auto& [_, grab] : core_->grabs) list.push_back(grab);
+  }
+  if (list.empty()) return false;
+  bool down = false;
+  // A service that stopped grabs nothing any more.
+  const Result<void> asked = core_->onEventThread([&]() -> Result<void> {
+    down = core_->anyKeyDown(list);
+    return {};
+  });
+  return asked && down;
 }
 
 void X11Hotkeys::setHandler(platform::ShortcutHandler handler) {

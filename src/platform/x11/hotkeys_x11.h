@@ -36,6 +36,9 @@ class X11Hotkeys : public platform::Hotkeys {
   Status registerHotkey(const platform::Hotkey& hotkey) override;
   Status unregisterHotkey(const platform::Hotkey& hotkey) override;
   void setHandler(platform::ShortcutHandler handler) override;
+  // While the main key of one of our grabs is down, the server hands every key event to this
+  // program (the grab is active until the key comes up), whichever window has the focus.
+  bool shortcutKeyDown() override;
 
   struct Core;
 

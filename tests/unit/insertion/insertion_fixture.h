@@ -9,6 +9,7 @@
 
 #include "insertion/insertion.h"
 #include "platform/fake/fake_insertion.h"
+#include "platform/fake/fake_platform.h"
 #include "shell/shell.h"
 
 // Tables of cases name only the fields that matter.
@@ -30,6 +31,7 @@ class InsertionApp : public shell::App {
     platform_.sleeper = &sleeper;
     platform_.newInputSimulator = [this] { return input.make(); };
     platform_.ownPid = 4242;
+    platform_.hotkeys = &hotkeys;
   }
 
   fake::InsertionLog log;
@@ -37,6 +39,8 @@ class InsertionApp : public shell::App {
   fake::FakeClipboard clipboard{log};
   fake::LoggingSleeper sleeper{log};
   fake::FakeInput input{log};
+  // No key is down unless a test says so (hotkeys.keysDown).
+  fake::FakeHotkeys hotkeys;
 
   shell::Window* window(std::string_view) override { return nullptr; }
   Status emitAll(const std::string&, const shell::json&) override { return error("not available"); }

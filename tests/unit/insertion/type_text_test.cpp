@@ -1,6 +1,9 @@
 // The whole sequence of calls and sleeps type_text makes, against the logging fakes.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
+
 #include "insertion/insertion.h"
 #include "insertion_fixture.h"
 
@@ -171,6 +174,125 @@ TEST_F(TypeText, NoWindowInFrontActivatesWithoutCurrent) {
   EXPECT_EQ(log(), (Log{"sleep 200", "isWindow 7", "foreground", "isMinimized 7", "foreground", "raise 7",
                         "activate 7 current none", "foreground", "new simulator", "type \"hi\"", "end simulator"}));
 
+}
+
+// ---- keys of the program's shortcuts held down
+
+// Each question whether a shortcut key is down is logged as "keys down" or "keys up".
+void answerKeys(InsertionApp& app, std::function<bool()> down) {
+  app.hotkeys.keysDown = [&app, down = std::move(down)] {
+    const bool answer = down();
+    app.log.add(answer ? "keys down" : "keys up");
+    return answer;
+  };
+}
+
+// Down until `until` on the virtual clock.
+void keysDownUntil(InsertionApp& app, std::chrono::milliseconds until) {
+  answerKeys(app, [&app, until] { return app.log.now() < until; });
+}
+
+Log keysDownFor(int polls) {
+  Log out;
+  for (int i = 0; i < polls; ++i) out = out + Log{"keys down", "sleep 20"};
+  return out;
+}
+
+const Log kFocusAtFirstAttempt = {"isWindow 7", "foreground", "isMinimized 7", "foreground", "raise 7",
+                                  "activate 7 current 3", "foreground"};
+
+struct HeldCase {
+  std::string name;
+  std::optional<std::string> method;
+  std::chrono::milliseconds upAt;  // on the virtual clock; the call starts with 200 ms of sleep
+  int polls;
+  Log inserted;  // between "new simulator" and "end simulator"
+};
+
+class HeldKeys : public TypeText, public ::testing::WithParamInterface<HeldCase> {};
+
+TEST_P(HeldKeys, FocusingAndInsertingWaitUntilTheKeysAreUp) {
+  const HeldCase& c = GetParam();
+  keysDownUntil(app, c.upAt);
+  Result<std::string> answer = run({"hi", false, c.method, std::nullopt, kTarget});
+  ASSERT_TRUE(answer.ok()) << answer.error();
+  EXPECT_EQ(*answer, c.method.value_or("type"));
+  EXPECT_EQ(log(), (Log{"sleep 200"} + keysDownFor(c.polls) + Log{"keys up"} + kFocusAtFirstAttempt +
+                    Log{"keys up", "new simulator"} + c.inserted + Log{"end simulator"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, HeldKeys,
+    ::testing::Values(HeldCase{"NoneDown", "type", std::chrono::milliseconds(0), 0, {"type \"hi\""}},
+                      HeldCase{"TypedOnceUp", "type", std::chrono::milliseconds(200 + 90), 5, {"type \"hi\""}},
+                      HeldCase{"PastedOnceUp", "paste", std::chrono::milliseconds(200 + 90), 5, pasted("hi")},
+                      // Up at the last question before the limit.
+                      HeldCase{"UpAtTheLimit", "type", std::chrono::milliseconds(200 + 10000), 500,
+                               {"type \"hi\""}}),
+    [](const auto& info) { return info.param.name; });
+
+TEST_F(TypeText, KeysDownPastTheLimitLeaveTheTextOnTheClipboard) {
+  for (const std::optional<int64_t> target : {std::optional<int64_t>(kTarget), std::optional<int64_t>(0)}) {
+    app.log.clear();
+    app.clipboard.content = std::string("earlier");
+    keysDownUntil(app, app.log.now() + std::chrono::milliseconds(200 + 10000 + 1));
+    const std::chrono::milliseconds start = app.log.now();
+    ASSERT_EQ(*run({"a\nb\n", true, "type", std::nullopt, target}), "clipboard");
+    EXPECT_EQ(log(), (Log{"sleep 200"} + keysDownFor(500) + Log{"keys down", "clipboard.writeText \"a\\r\\nb\""}));
+    EXPECT_EQ(app.log.now() - start, std::chrono::milliseconds(200 + 10000));
+    EXPECT_EQ(app.clipboard.content, fake::FakeClipboard::Content(std::string("a\r\nb")));
+    EXPECT_EQ(app.input.created, 0);
+  }
+}
+
+// One modifier key held until `until` on the virtual clock (forever: none).
+class HeldModifier : public platform::KeyState {
+ public:
+  HeldModifier(const fake::InsertionLog& log, platform::Key key, std::optional<std::chrono::milliseconds> until)
+      : log_(log), key_(key), until_(until) {}
+  bool isDown(platform::Key key) override { return key == key_ && (!until_ || log_.now() < *until_); }
+
+ private:
+  const fake::InsertionLog& log_;
+  platform::Key key_;
+  std::optional<std::chrono::milliseconds> until_;
+};
+
+// Ctrl and Alt of a held shortcut (or any modifier the user holds) would make typed letters
+// shortcuts of the target.
+TEST_F(TypeText, HeldModifierKeysAreWaitedForLikeShortcutKeys) {
+  HeldModifier alt(app.log, platform::Key::AltL, std::chrono::milliseconds(200 + 90));
+  app.platform().keys = &alt;
+  ASSERT_EQ(*run({"hi", false, "type", std::nullopt, kTarget}), "type");
+  Log polls;
+  for (int i = 0; i < 5; ++i) polls.push_back("sleep 20");
+  EXPECT_EQ(log(), (Log{"sleep 200"} + polls + kFocusAtFirstAttempt +
+                    Log{"new simulator", "type \"hi\"", "end simulator"}));
+
+  HeldModifier control(app.log, platform::Key::ControlR, std::nullopt);
+  app.platform().keys = &control;
+  app.log.clear();
+  const std::chrono::milliseconds start = app.log.now();
+  ASSERT_EQ(*run({"hi", false, "paste", std::nullopt, kTarget}), "clipboard");
+  EXPECT_EQ(app.log.now() - start, std::chrono::milliseconds(200 + 10000));
+  EXPECT_EQ(log().back(), "clipboard.writeText \"hi\"");
+  EXPECT_EQ(app.input.created, 1);
+}
+
+TEST_F(TypeText, KeyDownAgainWhileFocusingWaitsThenFocusesAgain) {
+  // Up before focusing, down right after it, up again after one poll.
+  auto answers = std::make_shared<std::vector<bool>>(std::vector<bool>{false, true, true, false});
+  answerKeys(app, [answers] {
+    if (answers->empty()) return false;
+    const bool down = answers->front();
+    answers->erase(answers->begin());
+    return down;
+  });
+  app.windows.missesAfterActivation = 0;
+  ASSERT_EQ(*run({"hi", false, "type", std::nullopt, kTarget}), "type");
+  EXPECT_EQ(log(), (Log{"sleep 200", "keys up"} + kFocusAtFirstAttempt +
+                    Log{"keys down", "keys down", "sleep 20", "keys up", "isWindow 7", "foreground", "keys up",
+                        "new simulator", "type \"hi\"", "end simulator"}));
 }
 
 // ---- failures

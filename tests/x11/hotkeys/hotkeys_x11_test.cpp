@@ -47,7 +47,7 @@ class X11Shortcuts : public ::testing::Test {
   }
   void TearDown() override {
     // Leave no key down and no lock on for the next test.
-    std::system("xdotool keyup F8 F9 ctrl shift alt super k g 2>/dev/null");
+    std::system("xdotool keyup F8 F9 ctrl shift alt super k g a 2>/dev/null");
     service.reset();
   }
   size_t rawCount(ShortcutState s) {
@@ -253,6 +253,30 @@ TEST_F(X11Shortcuts, ReleaseWithoutAReleaseThreadStillComesAndTheKeyStaysAlive) 
                                                 {std::nullopt, "hotkey-released", nullptr},
                                                 {std::nullopt, "hotkey-pressed", nullptr},
                                                 {std::nullopt, "hotkey-released", nullptr}}));
+}
+
+// Keys typed meanwhile would go to our grab: the main key of a registered combination counts as
+// down (also without its modifiers), other keys and the modifiers on their own do not.
+TEST_F(X11Shortcuts, ShortcutKeyDownFollowsTheMainKeysOfRegisteredCombinations) {
+  xdotool("keydown F8");
+  EXPECT_FALSE(service->shortcutKeyDown()) << "nothing is registered";
+  xdotool("keyup F8");
+  ASSERT_TRUE(hotkeys::update_hotkey(app, *mapping, "F8").ok());
+  ASSERT_TRUE(hotkeys::update_feature_shortcut(app, *mapping, "toggle_grammar", "CommandOrControl+Alt+KeyG").ok());
+  const std::vector<std::pair<std::string, bool>> rows = {
+      {"F8", true}, {"ctrl+alt+g", true}, {"g", true}, {"Control_R", false}, {"F9", false}, {"a", false}};
+  EXPECT_FALSE(service->shortcutKeyDown());
+  for (const auto& [keys, down] : rows) {
+    xdotool("keydown " + keys);
+    EXPECT_EQ(service->shortcutKeyDown(), down) << keys << " held";
+    xdotool("keyup " + keys);
+    loop.pumpFor(20ms);
+    EXPECT_FALSE(service->shortcutKeyDown()) << keys << " let go";
+  }
+  ASSERT_TRUE(hotkeys::update_hotkey(app, *mapping, "none").ok());
+  xdotool("keydown F8");
+  EXPECT_FALSE(service->shortcutKeyDown()) << "F8 is no longer registered";
+  xdotool("keyup F8");
 }
 
 // Restores the keyboard layout the display had.
