@@ -25,7 +25,7 @@ target_compile_definitions(sv_win32 PUBLIC UNICODE _UNICODE WIN32_LEAN_AND_MEAN 
 # GoogleTest from Debian's sources (package googletest), built with the cross compiler.
 set(SV_GOOGLETEST_SOURCE /usr/src/googletest CACHE PATH "GoogleTest sources to build for Windows")
 if(NOT EXISTS ${SV_GOOGLETEST_SOURCE}/CMakeLists.txt)
-  message(FATAL_ERROR "GoogleTest sources not found in ${SV_GOOGLETEST_SOURCE}: install the Debian package googletest (scripts/setup.sh)")
+  message(FATAL_ERROR "GoogleTest sources not found in ${SV_GOOGLETEST_SOURCE}: install the Debian package googletest (scripts/setup.sh --test)")
 endif()
 set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
 set(BUILD_GMOCK ON CACHE BOOL "" FORCE)

@@ -9,8 +9,9 @@ ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 BUILD=${SOTTOVOX_TEST_BUILD_DIR:-$ROOT/build-test}
 JOBS=$(nproc)
 
-"$ROOT/scripts/setup.sh" || exit 1
-cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSOTTOVOX_TEST_BUILD=ON >/dev/null || exit 1
+"$ROOT/scripts/setup.sh" --test || exit 1
+cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSOTTOVOX_TEST_BUILD=ON \
+  -DSOTTOVOX_BUILD_TESTS=ON >/dev/null || exit 1
 cmake --build "$BUILD" -j"$JOBS" || exit 1
 
 # Qt WebEngine cannot sandbox its pages as root; the tests run as whoever runs this script.

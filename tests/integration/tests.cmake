@@ -1,5 +1,5 @@
 # The integration tier: the real program (test build) in a private desktop session each, so the
-# tests run side by side. Needs the npm packages of tests/integration (scripts/setup.sh).
+# tests run side by side. Needs the npm packages of tests/integration (scripts/setup.sh --test).
 
 find_program(NODE_FOR_TESTS node)
 pkg_check_modules(XEXT REQUIRED IMPORTED_TARGET x11 xext)
