@@ -1,9 +1,11 @@
 #include <QApplication>
 #include <QDir>
+#include <QLoggingCategory>
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
 #include <QQuickWindow>
+#include <QStandardPaths>
 #include <QTimer>
 #include <cstdio>
 #include <cstdlib>
@@ -104,7 +106,17 @@ void chooseRendering() {
   std::fprintf(stderr, "%s\n", app::renderingLogLine(choice).c_str());
 }
 
+// Qt WebEngine reports its whole set-up (GL type, surface, every engine switch) as info lines at
+// each start; that stays out of standard error unless the user has logging rules of their own,
+// which then apply exactly as written.
+void quietEngineReport() {
+  if (qEnvironmentVariableIsEmpty("QT_LOGGING_RULES") && qEnvironmentVariableIsEmpty("QT_LOGGING_CONF") &&
+      QStandardPaths::locate(QStandardPaths::GenericConfigLocation, "QtProject/qtlogging.ini").isEmpty())
+    QLoggingCategory::setFilterRules("qt.webenginecontext.info=false");
+}
+
 Error QtBuilder::run(config::ApplicationContext context) {
+  quietEngineReport();
   registerPageScheme();
   QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
   QCoreApplication::setApplicationName(QString::fromStdString(context.identifier));
