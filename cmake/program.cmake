@@ -1,6 +1,6 @@
 # The desktop shell (Qt), the embedded pages and the `sottovox` executable.
 
-find_package(Qt6 REQUIRED COMPONENTS Widgets WebEngineWidgets WebChannel Network Quick)
+find_package(Qt6 REQUIRED COMPONENTS Widgets WebEngineWidgets WebChannel Network Quick QuickWidgets)
 find_program(NODE_EXECUTABLE node REQUIRED)
 
 # ---- The pages: the Vite build of web/, into this build folder ------------------------------
@@ -72,10 +72,13 @@ add_custom_command(
 # ---- The Qt shell -------------------------------------------------------------------------
 file(GLOB SV_SHELL_QT_SOURCES CONFIGURE_DEPENDS
   ${CMAKE_SOURCE_DIR}/src/shell/qt/*.cpp ${CMAKE_SOURCE_DIR}/src/shell/qt/*.h)
+# The overlay's shape without a compositor: the Shape extension (Xext) and XFixes selection events.
+pkg_check_modules(SHELL_X11 REQUIRED IMPORTED_TARGET xext xfixes)
 add_library(sv_shell_qt STATIC ${SV_SHELL_QT_SOURCES})
 set_target_properties(sv_shell_qt PROPERTIES AUTOMOC ON)
 target_link_libraries(sv_shell_qt PUBLIC sv_core sv_services sv_x11
-  Qt6::Widgets Qt6::WebEngineWidgets Qt6::WebChannel Qt6::Network Qt6::Quick PkgConfig::BROTLI PkgConfig::X11)
+  Qt6::Widgets Qt6::WebEngineWidgets Qt6::WebChannel Qt6::Network Qt6::Quick Qt6::QuickWidgets PkgConfig::BROTLI
+  PkgConfig::X11 PkgConfig::SHELL_X11)
 
 # ---- The program --------------------------------------------------------------------------
 add_executable(sottovox ${CMAKE_SOURCE_DIR}/src/main.cpp ${SV_EMBED_CPP})

@@ -5,6 +5,7 @@
 # and its own home and XDG folders in a temporary folder. Sessions can run side by side.
 #
 #   scripts/with-session.sh COMMAND [ARGS...]
+#   SV_SESSION_COMPOSITOR=0 scripts/with-session.sh ...   (a desktop without a compositor)
 #
 # The command sees DISPLAY, HOME, XDG_* and SV_SESSION_DIR (the session's temporary folder).
 set -euo pipefail
@@ -82,8 +83,10 @@ dbus-run-session -- bash -c '
   pids+=($!)
   openbox >"$log/openbox.log" 2>&1 &
   pids+=($!)
-  xcompmgr >"$log/xcompmgr.log" 2>&1 &
-  pids+=($!)
+  if [ "${SV_SESSION_COMPOSITOR:-1}" != 0 ]; then
+    xcompmgr >"$log/xcompmgr.log" 2>&1 &
+    pids+=($!)
+  fi
   for _ in $(seq 1 100); do
     xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
     sleep 0.05

@@ -9,6 +9,9 @@ add_executable(selection_owner ${CMAKE_CURRENT_LIST_DIR}/tools/selection_owner.c
 target_link_libraries(selection_owner PRIVATE PkgConfig::XEXT)
 add_executable(screen_image ${CMAKE_CURRENT_LIST_DIR}/tools/screen_image.c)
 target_link_libraries(screen_image PRIVATE PkgConfig::XEXT)
+# A window of one colour over the whole screen, for reading back what the overlay lets through.
+add_executable(colour_window ${CMAKE_CURRENT_LIST_DIR}/tools/colour_window.c)
+target_link_libraries(colour_window PRIVATE PkgConfig::XEXT)
 # A second X client that probes whether a combination is grabbed, or holds it.
 add_executable(grab_key ${CMAKE_CURRENT_LIST_DIR}/tools/grab_key.c)
 target_link_libraries(grab_key PRIVATE PkgConfig::XEXT)
@@ -45,12 +48,30 @@ file(GLOB SV_E2E_TESTS CONFIGURE_DEPENDS
   ${CMAKE_CURRENT_LIST_DIR}/dictation*.test.mjs ${CMAKE_CURRENT_LIST_DIR}/questions*.test.mjs
   ${CMAKE_CURRENT_LIST_DIR}/onboarding*.test.mjs ${CMAKE_CURRENT_LIST_DIR}/provider*.test.mjs
   ${CMAKE_CURRENT_LIST_DIR}/text-style*.test.mjs
-  ${CMAKE_CURRENT_LIST_DIR}/history*.test.mjs ${CMAKE_CURRENT_LIST_DIR}/about*.test.mjs)
+  ${CMAKE_CURRENT_LIST_DIR}/history*.test.mjs ${CMAKE_CURRENT_LIST_DIR}/about*.test.mjs
+  ${CMAKE_CURRENT_LIST_DIR}/overlay-see-through*.test.mjs)
 foreach(test_file IN LISTS SV_E2E_TESTS)
   get_filename_component(test_name ${test_file} NAME_WE)
   set_tests_properties(integration.${test_name} PROPERTIES RESOURCE_LOCK mock-provider TIMEOUT 600)
   set_property(TEST integration.${test_name} APPEND PROPERTY ENVIRONMENT
     "SV_TEST_WINDOW_TOOL=$<TARGET_FILE:test_window>;SV_TEST_SERVICE_ORIGIN=${SV_TEST_SERVICE_ORIGIN}")
+endforeach()
+
+# The overlay over other windows: again on a desktop that starts without a compositor, and on the
+# OpenGL path (each run also stops and starts the compositor while the program runs).
+foreach(variant IN ITEMS no_compositor opengl)
+  add_test(NAME integration.overlay-see-through_${variant}
+    COMMAND ${CMAKE_SOURCE_DIR}/scripts/with-session.sh
+            ${NODE_FOR_TESTS} --test --test-reporter=spec ${CMAKE_CURRENT_LIST_DIR}/overlay-see-through.test.mjs
+    WORKING_DIRECTORY ${CMAKE_CURRENT_LIST_DIR})
+  set_tests_properties(integration.overlay-see-through_${variant} PROPERTIES
+    LABELS integration RESOURCE_LOCK mock-provider TIMEOUT 600)
+endforeach()
+set_tests_properties(integration.overlay-see-through_no_compositor PROPERTIES ENVIRONMENT SV_SESSION_COMPOSITOR=0)
+set_tests_properties(integration.overlay-see-through_opengl PROPERTIES ENVIRONMENT SOTTOVOX_RENDERING=opengl)
+foreach(test_name IN ITEMS overlay-see-through overlay-see-through_no_compositor overlay-see-through_opengl)
+  set_property(TEST integration.${test_name} APPEND PROPERTY ENVIRONMENT
+    "SOTTOVOX_BIN=$<TARGET_FILE:sottovox>;SV_SCREEN_IMAGE_TOOL=$<TARGET_FILE:screen_image>;SV_SELECTION_OWNER_TOOL=$<TARGET_FILE:selection_owner>;SV_COLOUR_WINDOW_TOOL=$<TARGET_FILE:colour_window>;SV_TEST_SERVICE_ORIGIN=${SV_TEST_SERVICE_ORIGIN};QTWEBENGINE_DISABLE_SANDBOX=1")
 endforeach()
 
 # The insertion tests: a text window of their own that reports each key and paste it receives.

@@ -1,6 +1,7 @@
 #include "shell/qt/view.h"
 
 #include <QApplication>
+#include <QChildEvent>
 #include <QCloseEvent>
 #include <QFile>
 #include <QScreen>
@@ -13,6 +14,7 @@
 
 #include "shell/qt/app.h"
 #include "shell/qt/bridge.h"
+#include "shell/qt/drawn_shape.h"
 #include "shell/qt/pages.h"
 #include "shell/qt/pixels.h"
 #include "shell/qt/window.h"
@@ -63,7 +65,10 @@ ShellView::ShellView(QtApp& app, const config::WindowDefinition& def, QWebEngine
     if (def.closable) flags |= Qt::WindowCloseButtonHint;
   }
   setWindowFlags(flags);
-  if (def.transparent) setAttribute(Qt::WA_TranslucentBackground);
+  if (def.transparent) {
+    setAttribute(Qt::WA_TranslucentBackground);
+    shape_ = new DrawnShape(*this);
+  }
 
   const QSize size(int(std::lround(def.width)), int(std::lround(def.height)));
   resize(size);
@@ -143,7 +148,10 @@ void ShellView::writeNetWmState() {
 
 void ShellView::showEvent(QShowEvent* event) {
   // Sent before the native window is mapped.
-  if (!event->spontaneous()) writeNetWmState();
+  if (!event->spontaneous()) {
+    writeNetWmState();
+    if (shape_) shape_->aboutToShow();
+  }
   QWebEngineView::showEvent(event);
 }
 
@@ -171,6 +179,9 @@ bool ShellView::event(QEvent* event) {
   // The web view's renderer moves the window to a GPU-capable native window once, early on:
   // our window-manager states go to the new one.
   if (event->type() == QEvent::WinIdChange && !isVisible()) writeNetWmState();
+  if (shape_ && event->type() == QEvent::WinIdChange) shape_->nativeWindowReplaced();
+  if (shape_ && event->type() == QEvent::ChildAdded)
+    shape_->childAdded(static_cast<QChildEvent*>(event)->child());
   // A focus asked for while the window was being shown does not outlive its hiding.
   if (event->type() == QEvent::Hide) activationPending_ = false;
   return QWebEngineView::event(event);

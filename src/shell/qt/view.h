@@ -15,6 +15,7 @@ class QWebEngineProfile;
 namespace sv::shell::qt {
 
 class Bridge;
+class DrawnShape;
 class QtApp;
 
 // The top-level widget of one window: its web view, page and bridge.
@@ -53,6 +54,7 @@ class ShellView : public QWebEngineView {
   bool activationPending_ = false;
   double lastScale_ = 1.0;
   Bridge* bridge_ = nullptr;
+  DrawnShape* shape_ = nullptr;  // transparent windows only
   std::unique_ptr<Window> window_;
   std::atomic<bool> connected_{false};
   std::atomic<bool> rendererAlive_{true};

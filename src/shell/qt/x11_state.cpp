@@ -6,6 +6,7 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/extensions/shape.h>
 
 #include "platform/x11/x11_base.h"
 // clang-format on
@@ -41,6 +42,14 @@ TimeSource& timeSource() {
   return source;
 }
 
+bool hasShape(::Display* dpy) {
+  static const bool has = [dpy] {
+    int eventBase = 0, errorBase = 0;
+    return XShapeQueryExtension(dpy, &eventBase, &errorBase) != 0;
+  }();
+  return has;
+}
+
 Time serverTime() {
   TimeSource& s = timeSource();
   if (!s.dpy) return CurrentTime;
@@ -53,6 +62,26 @@ void activate(uint64_t window) {
   ::Display* dpy = display();
   if (!dpy || window == 0) return;
   sv::x11::requestActivation(dpy, window, sv::x11::ActivationSource::Application, serverTime());
+  XFlush(dpy);
+}
+
+void setBoundingShape(uint64_t window, const std::vector<PixelRect>& rects) {
+  ::Display* dpy = display();
+  if (!dpy || window == 0 || !hasShape(dpy)) return;
+  std::vector<XRectangle> list;
+  list.reserve(rects.size());
+  for (const PixelRect& r : rects)
+    list.push_back({short(r.x), short(r.y), static_cast<unsigned short>(r.width),
+                    static_cast<unsigned short>(r.height)});
+  XShapeCombineRectangles(dpy, window, ShapeBounding, 0, 0, list.data(), int(list.size()), ShapeSet,
+                          YXBanded);
+  XFlush(dpy);
+}
+
+void clearBoundingShape(uint64_t window) {
+  ::Display* dpy = display();
+  if (!dpy || window == 0 || !hasShape(dpy)) return;
+  XShapeCombineMask(dpy, window, ShapeBounding, 0, 0, None, ShapeSet);
   XFlush(dpy);
 }
 

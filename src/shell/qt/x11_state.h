@@ -3,6 +3,9 @@
 // mapped (above). Kept apart so that no Xlib macro leaks into the Qt and program code.
 
 #include <cstdint>
+#include <vector>
+
+#include "shell/qt/drawn_region.h"
 
 namespace sv::shell::qt::x11 {
 
@@ -15,5 +18,10 @@ void setNetWmState(uint64_t window, bool mapped, const char* state, bool on);
 // a request with the application's last-seen time (what Qt sends) loses against the user's
 // newer input in other windows, and focus-stealing prevention refuses it.
 void activate(uint64_t window);
+
+// Limits what the X server shows of a window (its bounding shape) to the rectangles, in the
+// window's own pixels; none leaves nothing shown. Clearing gives the whole window back.
+void setBoundingShape(uint64_t window, const std::vector<PixelRect>& rects);
+void clearBoundingShape(uint64_t window);
 
 }  // namespace sv::shell::qt::x11

@@ -1,6 +1,7 @@
 // What the desktop sees of a window, read with the standard X11 tools.
 import { execFile, spawn } from 'node:child_process';
 import { promisify } from 'node:util';
+import fs from 'node:fs';
 import path from 'node:path';
 import zlib from 'node:zlib';
 
@@ -141,4 +142,77 @@ function encodePng(width, height, rgb) {
     chunk('IDAT', zlib.deflateSync(rows)),
     chunk('IEND', Buffer.alloc(0)),
   ]);
+}
+
+// ---- The session's compositor and a window of one colour -------------------------------------
+
+// Whether a compositing manager runs: the selection _NET_WM_CM_S0 has an owner.
+export async function compositorRunning() {
+  return (await selectionOwner('_NET_WM_CM_S0')) !== 0;
+}
+
+// The session's compositor, stopped and started while a program runs: stop() ends every xcompmgr
+// of this session (the one scripts/with-session.sh started, or one started here), start() starts
+// one; both wait until the desktop sees the change. end() stops one started here.
+export function sessionCompositor() {
+  const started = [];
+  const settled = async (running) => {
+    for (let i = 0; i < 100; i++) {
+      if ((await compositorRunning()) === running) return;
+      await new Promise((resolve) => setTimeout(resolve, 50));
+    }
+    throw new Error(`the compositor did not ${running ? 'start' : 'stop'}`);
+  };
+  return {
+    async stop() {
+      for (const pid of sessionProcesses('xcompmgr')) process.kill(pid, 'SIGTERM');
+      await settled(false);
+    },
+    async start() {
+      const child = spawn('xcompmgr', [], { stdio: 'ignore' });
+      started.push(child);
+      await settled(true);
+    },
+    end() {
+      for (const child of started) child.kill();
+    },
+  };
+}
+
+// The processes of this session (found by its SV_SESSION_DIR) with the command name `comm`.
+export function sessionProcesses(comm) {
+  const found = [];
+  for (const entry of fs.readdirSync('/proc')) {
+    if (!/^\d+$/.test(entry)) continue;
+    try {
+      if (fs.readFileSync(`/proc/${entry}/comm`, 'utf8').trim() !== comm) continue;
+      const environ = fs.readFileSync(`/proc/${entry}/environ`, 'utf8').split('\0');
+      if (environ.includes(`SV_SESSION_DIR=${process.env.SV_SESSION_DIR}`)) found.push(Number(entry));
+    } catch {
+      // gone, or not ours to read
+    }
+  }
+  return found;
+}
+
+// A window of one colour over the whole screen (tools/colour_window.c), `rgb` as "3366aa":
+// {id, close()}.
+export async function colourWindow(rgb) {
+  const helper = process.env.SV_COLOUR_WINDOW_TOOL ?? path.join(process.cwd(), 'colour_window');
+  const child = spawn(helper, [rgb], { stdio: ['pipe', 'pipe', 'inherit'] });
+  const id = await new Promise((resolve, reject) => {
+    let text = '';
+    child.stdout.on('data', (d) => {
+      text += d;
+      const match = text.match(/^window (\d+)$/m);
+      if (match) resolve(Number(match[1]));
+    });
+    child.on('exit', (code) => reject(new Error(`colour_window ended (${code}) before its window was mapped`)));
+  });
+  return {
+    id,
+    close() {
+      child.stdin.end();
+    },
+  };
 }
