@@ -21,12 +21,34 @@ mkdir -p "$SESSION"/{home,runtime,config,data,cache,state}
 chmod 700 "$SESSION/runtime"
 XVFB_PID=
 
+# The processes that carry this session's folder in their environment.
+session_pids() {
+  local environ
+  for environ in /proc/[0-9]*/environ; do
+    if { tr '\0' '\n' <"$environ"; } 2>/dev/null | grep -qxF "SV_SESSION_DIR=$SESSION"; then
+      environ=${environ#/proc/}
+      echo "${environ%/environ}"
+    fi
+  done
+}
+
 cleanup() {
+  local status=$? pids _
+  set +e
   if [ -n "$XVFB_PID" ]; then
-    kill "$XVFB_PID" 2>/dev/null || true
-    wait "$XVFB_PID" 2>/dev/null || true
+    kill "$XVFB_PID" 2>/dev/null
+    wait "$XVFB_PID" 2>/dev/null
   fi
-  rm -rf "$SESSION"
+  # Daemons that the session's bus started (xfconfd and the like) can outlive it for a moment
+  # and still write into the session folder: end them, and let the removal wait for them.
+  pids=$(session_pids)
+  [ -z "$pids" ] || kill $pids 2>/dev/null
+  for _ in $(seq 1 50); do
+    rm -rf "$SESSION" 2>/dev/null && break
+    sleep 0.1
+  done
+  [ ! -e "$SESSION" ] || echo "with-session: could not remove $SESSION" >&2
+  exit "$status"
 }
 trap cleanup EXIT
 trap 'exit 130' INT TERM
