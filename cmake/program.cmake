@@ -81,6 +81,13 @@ target_link_libraries(sv_shell_qt PUBLIC sv_core sv_services sv_x11
   PkgConfig::X11 PkgConfig::SHELL_X11)
 
 # ---- The program --------------------------------------------------------------------------
-add_executable(sottovox ${CMAKE_SOURCE_DIR}/src/main.cpp ${SV_EMBED_CPP})
+# The embedded pages in a target of their own that links nothing: custom commands inside a target
+# wait for everything the target links, so the page build would otherwise start only once the
+# C++ libraries are done instead of beside them.
+add_library(sv_embedded_pages OBJECT ${SV_EMBED_CPP})
+target_include_directories(sv_embedded_pages PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}/generated)
+target_link_libraries(sv_embedded_pages PRIVATE nlohmann_json::nlohmann_json)
+add_executable(sottovox ${CMAKE_SOURCE_DIR}/src/main.cpp $<TARGET_OBJECTS:sv_embedded_pages>)
+add_dependencies(sottovox sv_embedded_pages)
 target_include_directories(sottovox PRIVATE ${CMAKE_BINARY_DIR}/generated)
 target_link_libraries(sottovox PRIVATE sv_shell_qt sv_core sv_x11 sv_secret)
