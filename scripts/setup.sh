@@ -20,10 +20,11 @@ PACKAGES=(
   build-essential cmake ninja-build pkg-config ca-certificates
   # Qt 6 with WebEngine, WebChannel and Quick (the -dev packages bring Qt's own tools)
   qt6-base-dev qt6-webengine-dev qt6-webchannel-dev qt6-declarative-dev
-  # What the program links: X11 with XTest, XRandR and XInput, the Secret Service, PNG for
-  # clipboard images, Brotli for the embedded pages, libsodium for update signatures; JSON
-  libx11-dev libxtst-dev libxrandr-dev libxi-dev libsecret-1-dev libpng-dev libbrotli-dev
-  libsodium-dev nlohmann-json3-dev
+  # What the program links: X11 with XTest, XRandR, XInput, Shape (Xext) and XFixes, the Secret
+  # Service, PNG for clipboard images, Brotli for the embedded pages, libsodium for update
+  # signatures; JSON
+  libx11-dev libxtst-dev libxrandr-dev libxi-dev libxext-dev libxfixes-dev libsecret-1-dev
+  libpng-dev libbrotli-dev libsodium-dev nlohmann-json3-dev
   # At run time: Qt's X11 platform plugin, the web engine's page process, OpenGL (Mesa, which
   # also renders without a GPU) and fonts
   qt6-qpa-plugins libqt6webenginecore6-bin libgl1-mesa-dri libegl1 libgl1
@@ -34,9 +35,8 @@ PACKAGES_ALONE=()
 
 if $TESTS; then
   PACKAGES+=(
-    # GoogleTest; Xext for the integration tier's X11 tools; openssl makes the test build's
-    # update key; git for the benches
-    libgtest-dev libgmock-dev libxext-dev openssl git
+    # GoogleTest; openssl makes the test build's update key; git for the benches
+    libgtest-dev libgmock-dev openssl git
     # The private desktop session of the tests and its tools
     xvfb openbox trayer xcompmgr xdotool xclip x11-utils x11-xserver-utils dbus dbus-x11
     gnome-keyring libsecret-tools procps curl python3
