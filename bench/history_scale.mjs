@@ -169,8 +169,8 @@ async function measure(n) {
       })()`);
       const services = covered(run.fetches, released, run.call);
       const toCall = run.call - released - FIXED_WAITS_MS - services;
-      // The first dictation after start reads the history whole once (the page keeps it from then
-      // on); it is reported on its own line.
+      // The first dictation after start is reported on its own line: it is the one that reads the
+      // history whole when the page has not kept the list from its start-up read.
       if (i === 0) r.first.push(toCall);
       else {
         r.call.push(toCall);

@@ -1,5 +1,7 @@
 import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
-import { memoryStore, type MemoryStore } from '../shell/testing/memoryStore';
+import { openStore, readSetting, writeSetting } from '../shell/store';
+import { pageBridge, standIn } from '../shell/testing/harness';
+import { memoryStore } from '../shell/testing/memoryStore';
 import { t0 } from './dictationTesting';
 import { applyRetention, isRecordingFileName, saveHistoryEntry, type HistoryEntry, type HistoryPorts } from './history';
 
@@ -12,7 +14,8 @@ afterEach(() => {
 
 const DAY = 86_400_000;
 
-function ports(store: MemoryStore): HistoryPorts & { removed: string[]; lines: string[] } {
+/** History ports whose removals go to `log` (the store's, to see them in order with its writes). */
+function ports(log: string[] = []): HistoryPorts & { removed: string[]; lines: string[] } {
   const removed: string[] = [];
   const lines: string[] = [];
   return {
@@ -20,7 +23,7 @@ function ports(store: MemoryStore): HistoryPorts & { removed: string[]; lines: s
     lines,
     files: {
       remove: async (path) => {
-        store.log.push(`remove:${path}`);
+        log.push(`remove:${path}`);
         removed.push(path);
       },
     },
@@ -55,7 +58,7 @@ describe('history limit', () => {
     const settings: Record<string, unknown> = { 'dictation-history': entries(stored) };
     if (limit !== undefined) settings['history-limit'] = limit;
     const store = memoryStore(settings);
-    const p = ports(store);
+    const p = ports(store.log);
     expect(await saveHistoryEntry(p, store, fresh)).toBe('saved');
     const list = store.data.get('dictation-history') as HistoryEntry[];
     expect(list).toHaveLength(length);
@@ -65,7 +68,7 @@ describe('history limit', () => {
 
   test('0: nothing is stored, the recording is removed, the answer is "disabled"', async () => {
     const store = memoryStore({ 'history-limit': 0, 'dictation-history': entries(2) });
-    const p = ports(store);
+    const p = ports(store.log);
     expect(await saveHistoryEntry(p, store, fresh)).toBe('disabled');
     expect(store.data.get('dictation-history')).toHaveLength(2);
     expect(store.saves).toEqual([]);
@@ -74,13 +77,13 @@ describe('history limit', () => {
 
   test('an entry without audio is stored without the audioFilename field', async () => {
     const store = memoryStore();
-    await saveHistoryEntry(ports(store), store, { text: '', rawText: '', audioFilename: '' });
+    await saveHistoryEntry(ports(store.log), store, { text: '', rawText: '', audioFilename: '' });
     expect(store.data.get('dictation-history')).toEqual([{ timestamp: t0, text: '', rawText: '', finalText: '' }]);
   });
 
   test('the list is stored and saved before any file it no longer names is removed', async () => {
     const store = memoryStore({ 'history-limit': 100, 'dictation-history': entries(101) });
-    await saveHistoryEntry(ports(store), store, fresh);
+    await saveHistoryEntry(ports(store.log), store, fresh);
     const writes = store.log.filter((l) => l.startsWith('set:') || l === 'save' || l.startsWith('remove:'));
     expect(writes).toEqual(['set:dictation-history', 'save', 'remove:audio-1100.webm', 'remove:audio-1099.webm']);
   });
@@ -88,7 +91,7 @@ describe('history limit', () => {
   test.each(['set', 'save'])('a failing %s: "failed", a console line, and no file removed', async (op) => {
     const store = memoryStore({ 'history-limit': 100, 'dictation-history': entries(101) });
     store.failing.add(op);
-    const p = ports(store);
+    const p = ports(store.log);
     expect(await saveHistoryEntry(p, store, fresh)).toBe('failed');
     expect(p.lines[0]).toMatch(/^History failed: /);
     expect(p.removed).toEqual([]);
@@ -97,7 +100,7 @@ describe('history limit', () => {
   test('a failing read answers "failed" and keeps the file', async () => {
     const store = memoryStore();
     store.failing.add('get:history-limit');
-    const p = ports(store);
+    const p = ports(store.log);
     expect(await saveHistoryEntry(p, store, fresh)).toBe('failed');
     expect(p.removed).toEqual([]);
   });
@@ -106,7 +109,7 @@ describe('history limit', () => {
     const list = entries(2);
     list[1].audioFilename = '../settings.json';
     const store = memoryStore({ 'history-limit': 1, 'dictation-history': list });
-    const p = ports(store);
+    const p = ports(store.log);
     expect(await saveHistoryEntry(p, store, fresh)).toBe('saved');
     expect(p.removed).toEqual(['audio-1000.webm']);
     expect(p.lines).toEqual(['Not a recording file, left alone: ../settings.json']);
@@ -118,7 +121,7 @@ describe('audio retention at every save', () => {
     const recent = entries(2, 1);
     const old = entries(2, 8).map((e, i) => ({ ...e, audioFilename: `audio-${2000 + i}.webm` }));
     const store = memoryStore({ 'audio-retention': '7', 'dictation-history': [...recent, ...old] });
-    const p = ports(store);
+    const p = ports(store.log);
     await saveHistoryEntry(p, store, fresh);
     const list = store.data.get('dictation-history') as HistoryEntry[];
     expect(list.map((e) => e.audioFilename)).toEqual(['audio-9999.webm', 'audio-1000.webm', 'audio-1001.webm', undefined, undefined]);
@@ -128,7 +131,7 @@ describe('audio retention at every save', () => {
 
   test('"failed": the new entry with text keeps no audio; a failed one keeps it', async () => {
     const store = memoryStore({ 'audio-retention': 'failed' });
-    const p = ports(store);
+    const p = ports(store.log);
     await saveHistoryEntry(p, store, fresh);
     await saveHistoryEntry(p, store, { text: '', rawText: '', audioFilename: 'audio-8888.webm' });
     const list = store.data.get('dictation-history') as HistoryEntry[];
@@ -140,7 +143,7 @@ describe('audio retention at every save', () => {
     const list = [...entries(1, 0), ...entries(1, 40)];
     list[1].audioFilename = 'audio-5.webm';
     const store = memoryStore({ 'audio-retention': '30' });
-    const p = ports(store);
+    const p = ports(store.log);
     const next = await applyRetention(p, store, list);
     expect(next[0]).toBe(list[0]);
     expect(next[1]).not.toHaveProperty('audioFilename');
@@ -158,4 +161,45 @@ test.each([
   [12, false],
 ])('recording file name %s: %s', (name, ok) => {
   expect(isRecordingFileName(name)).toBe(ok);
+});
+
+describe('on the shell\'s store, with the list read at start-up', () => {
+  const fileOf = (hub: ReturnType<typeof standIn>) =>
+    (hub.disk.get('settings.json') as { 'dictation-history': { value: HistoryEntry[] } })['dictation-history'].value;
+  const stored = { 'history-limit': { value: 100 }, 'dictation-history': { value: entries(100) } };
+  const record = { timestamp: t0, text: 'new', rawText: 'new raw', finalText: 'new', audioFilename: 'audio-9999.webm' };
+
+  test('the first dictation only checks the list and sends its change; the limit removes the oldest file', async () => {
+    const hub = standIn({ disk: { 'settings.json': stored } });
+    const overlay = openStore('settings.json', () => pageBridge(hub, 'main'));
+    await readSetting(overlay, 'dictation-history');
+    const p = ports();
+    expect(await saveHistoryEntry(p, overlay, fresh)).toBe('saved');
+    const history = hub.calls.filter((c) => c.args.key === 'dictation-history');
+    const revision = history[1].args.known;
+    expect(typeof revision).toBe('number');
+    expect(history.map((c) => [c.name, c.args])).toEqual([
+      ['plugin:store|get', { path: 'settings.json', key: 'dictation-history', revisions: true, known: null }],
+      ['plugin:store|get', { path: 'settings.json', key: 'dictation-history', revisions: true, known: revision }],
+      [
+        'plugin:store|set',
+        { path: 'settings.json', key: 'dictation-history', base: revision, revisions: true, parts: [{ items: [record] }, { from: 0, to: 99 }] },
+      ],
+    ]);
+    expect(fileOf(hub)).toEqual([record, ...entries(99)]);
+    expect(p.removed).toEqual(['audio-1099.webm']);
+  });
+
+  test('a list the settings window changed after start-up is the one the dictation builds on', async () => {
+    const hub = standIn({ disk: { 'settings.json': stored } });
+    const overlay = openStore('settings.json', () => pageBridge(hub, 'main'));
+    const settings = openStore('settings.json', () => pageBridge(hub, 'settings'));
+    await readSetting(overlay, 'dictation-history');
+    // The history page deleted the newest entry meanwhile.
+    await writeSetting(settings, 'dictation-history', entries(100).slice(1));
+    const p = ports();
+    expect(await saveHistoryEntry(p, overlay, fresh)).toBe('saved');
+    expect(fileOf(hub)).toEqual([record, ...entries(100).slice(1)]);
+    expect(p.removed).toEqual([]);
+  });
 });

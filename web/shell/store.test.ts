@@ -25,8 +25,8 @@ describe('store handles', () => {
     expect(await store.delete('live-preview')).toBe(false);
     expect(hub.calls.map((c) => [c.name, c.args])).toEqual([
       ['plugin:store|load', { path: 'settings.json' }],
-      ['plugin:store|get', { path: 'settings.json', key: 'live-preview' }],
-      ['plugin:store|get', { path: 'settings.json', key: 'missing' }],
+      ['plugin:store|get', { path: 'settings.json', key: 'live-preview', revisions: true, known: null }],
+      ['plugin:store|get', { path: 'settings.json', key: 'missing', revisions: true, known: null }],
       ['plugin:store|delete', { path: 'settings.json', key: 'live-preview' }],
       ['plugin:store|delete', { path: 'settings.json', key: 'live-preview' }],
     ]);
@@ -98,7 +98,7 @@ describe('large lists kept by the page', () => {
   const storeCalls = (hub: ReturnType<typeof standIn>) =>
     hub.calls.filter((c) => c.name === 'plugin:store|get' || c.name === 'plugin:store|set').map((c) => [c.name.slice(13), c.args]);
 
-  it('are read whole until the store tells their revision, then only checked', async () => {
+  it('are kept from their first read on: later reads only check them', async () => {
     const list = entries(100);
     const hub = standIn({ disk: { 'settings.json': { 'dictation-history': { value: list } } } });
     const store = openStore('settings.json', () => pageBridge(hub, 'main'));
@@ -107,26 +107,33 @@ describe('large lists kept by the page', () => {
       expect(read).toEqual(list);
       // A reader's list is its own; an element of a kept list cannot be changed behind the store.
       read!.unshift({ timestamp: 0, text: 'only in this reader' });
-      if (i > 0) {
-        expect(() => {
-          read![1].text = 'changed by a reader';
-        }).toThrow(TypeError);
-      }
+      expect(() => {
+        read![1].text = 'changed by a reader';
+      }).toThrow(TypeError);
     }
     const gets = hub.calls.filter((c) => c.name === 'plugin:store|get').map((c) => c.args);
     expect(gets).toEqual([
-      { path: 'settings.json', key: 'dictation-history' },
       { path: 'settings.json', key: 'dictation-history', revisions: true, known: null },
-      { path: 'settings.json', key: 'dictation-history', revisions: true, known: gets[2].known },
+      { path: 'settings.json', key: 'dictation-history', revisions: true, known: gets[1].known },
+      { path: 'settings.json', key: 'dictation-history', revisions: true, known: gets[1].known },
     ]);
-    expect(typeof gets[2].known).toBe('number');
+    expect(typeof gets[1].known).toBe('number');
+  });
+
+  it('a short value is read whole every time and not kept', async () => {
+    const hub = standIn({ disk: { 'settings.json': { 'dictation-history': { value: entries(63) } } } });
+    const store = openStore('settings.json', () => pageBridge(hub, 'main'));
+    await readSetting(store, 'dictation-history');
+    const again = await readSetting<Array<{ text: string }>>(store, 'dictation-history');
+    again![0].text = 'a short list is the reader\'s own';
+    const gets = hub.calls.filter((c) => c.name === 'plugin:store|get').map((c) => c.args.known);
+    expect(gets).toEqual([null, null]);
   });
 
   it('are written as the change to the kept list; every window reads the whole new list', async () => {
     const list = entries(100);
     const hub = standIn({ disk: { 'settings.json': { 'dictation-history': { value: list } } } });
     const overlay = openStore('settings.json', () => pageBridge(hub, 'main'));
-    await readSetting(overlay, 'dictation-history');
     const kept = (await readSetting<typeof list>(overlay, 'dictation-history'))!;
     const next = [{ timestamp: 2000, text: 'new' }, ...kept.slice(0, 99)];
     next[50] = { ...next[50], text: 'audio released' };
@@ -156,7 +163,6 @@ describe('large lists kept by the page', () => {
     const hub = standIn({ disk: { 'settings.json': { 'dictation-history': { value: entries(100) } } } });
     const overlay = openStore('settings.json', () => pageBridge(hub, 'main'));
     const settings = openStore('settings.json', () => pageBridge(hub, 'settings'));
-    await readSetting(overlay, 'dictation-history');
     const old = (await readSetting<unknown[]>(overlay, 'dictation-history'))!;
     const shorter = entries(80, 20);
     await writeSetting(settings, 'dictation-history', shorter);
@@ -164,7 +170,6 @@ describe('large lists kept by the page', () => {
 
     // A write derived from an old copy (made before the other window's change): the last set wins, whole.
     const stale = openStore('settings.json', () => pageBridge(hub, 'answer'));
-    await readSetting(stale, 'dictation-history');
     await readSetting(stale, 'dictation-history');
     await writeSetting(settings, 'dictation-history', entries(90, 10));
     const mine = [{ timestamp: 5, text: 'mine' }, ...old];

@@ -180,20 +180,16 @@ export function openStore(path: string, bridge: () => BridgePort = getBridge): S
     async get<T>(key: string) {
       const kept = keptOf();
       const mine = kept.get(key);
-      const tracked = kept.has(key);
-      const answer = (await call('get', tracked ? { key, revisions: true, known: mine?.revision ?? null } : { key })) as GetAnswer | null;
+      // Every read, the first included, asks for the revision: a large list is kept from the
+      // read that first brings it, so the next read (a dictation's) only checks it.
+      const answer = (await call('get', { key, revisions: true, known: mine?.revision ?? null })) as GetAnswer | null;
       if (!answer || answer.exists !== true) {
         kept.delete(key);
         return undefined;
       }
       if (answer.unchanged === true && mine && answer.revision === mine.revision) return handedOut(mine.value) as T;
       const list = listIn(answer.value);
-      if (list && list.length >= keptListLength) {
-        // Kept from the next read on, once the store has told its revision.
-        if (typeof answer.revision !== 'number') {
-          kept.set(key, undefined);
-          return answer.value as T;
-        }
+      if (list && list.length >= keptListLength && typeof answer.revision === 'number') {
         const form = keptForm(answer.value, list);
         kept.set(key, { revision: answer.revision, value: form });
         return handedOut(form) as T;
@@ -203,19 +199,19 @@ export function openStore(path: string, bridge: () => BridgePort = getBridge): S
     },
     set: async (key, value) => {
       const kept = keptOf();
-      if (!kept.has(key)) {
+      const mine = kept.get(key);
+      if (!mine) {
         await call('set', { key, value });
         return;
       }
-      const mine = kept.get(key);
       kept.delete(key);
-      const before = mine && listIn(mine.value);
+      const before = listIn(mine.value);
       const after = listIn(value);
-      const sameShape = Array.isArray(value) === Array.isArray(mine?.value);
+      const sameShape = Array.isArray(value) === Array.isArray(mine.value);
       const parts = before && after && sameShape ? spliceParts(before, after) : undefined;
       let answer: unknown;
       let copy: (() => unknown) | undefined;
-      if (mine && before && after && parts) {
+      if (before && after && parts) {
         answer = await call('set', { key, base: mine.revision, parts, revisions: true }).catch(() => undefined);
         // The new copy reuses the kept elements that the runs name (they are the same JSON).
         copy = () => {
@@ -250,10 +246,10 @@ export function openStore(path: string, bridge: () => BridgePort = getBridge): S
 }
 
 // Per way of reaching the bridge (the page's one bridge for every handle opened by name) and per
-// file: the large lists this page keeps (undefined: tracked, not yet kept).
-const keptByBridge = new WeakMap<() => BridgePort, Map<string, Map<string, Kept | undefined>>>();
+// file: the large lists this page keeps.
+const keptByBridge = new WeakMap<() => BridgePort, Map<string, Map<string, Kept>>>();
 
-function keptLists(bridge: () => BridgePort, path: string): Map<string, Kept | undefined> {
+function keptLists(bridge: () => BridgePort, path: string): Map<string, Kept> {
   let files = keptByBridge.get(bridge);
   if (!files) {
     files = new Map();
