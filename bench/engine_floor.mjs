@@ -5,7 +5,7 @@ import { readFileSync, readdirSync, mkdirSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
 import { CdpClient, listTargets } from '../tests/integration/lib/cdp.mjs';
 import { freePort } from '../tests/integration/lib/program.mjs';
-import { processTree, treeCpuTicks } from './process_tree.mjs';
+import { processKind, processMemory, processTree, treeCpuTicks } from './process_tree.mjs';
 
 const PROGRAM = process.env.SOTTOVOX_BIN;
 const FLOOR = process.env.SV_FLOOR_BIN;
@@ -22,27 +22,11 @@ const cpuTicks = treeCpuTicks;
 
 const DETAIL = process.env.SV_BENCH_DETAIL === '1';
 
-// PSS (shared pages split among every process on the machine that maps them, so it falls while
-// other programs of the same libraries run) and USS (pages of the tree's processes alone), MiB.
+// PSS and USS of all processes of the tree, MiB.
 function memoryMiB(pid, what) {
-  let pss = 0;
-  let uss = 0;
-  const parts = [];
-  for (const p of tree(pid)) {
-    try {
-      const rollup = readFileSync(`/proc/${p}/smaps_rollup`, 'utf8');
-      const field = (name) => Number(rollup.match(new RegExp(`^${name}:\\s+(\\d+)`, 'm'))[1]);
-      const own = field('Pss');
-      pss += own;
-      uss += field('Private_Clean') + field('Private_Dirty');
-      const command = readFileSync(`/proc/${p}/cmdline`, 'utf8');
-      const type = command.match(/--type=([a-z-]+)/)?.[1] ?? 'main';
-      const sub = command.match(/--utility-sub-type=([\w.]+)/)?.[1] ?? '';
-      parts.push(`${type}${sub ? ` ${sub}` : ''} ${(own / 1024).toFixed(0)}`);
-    } catch {}
-  }
-  if (DETAIL) console.error(`# ${what} PSS by process (MiB): ${parts.join(', ')}`);
-  return { pss: pss / 1024, uss: uss / 1024 };
+  const all = processMemory(pid);
+  if (DETAIL) console.error(`# ${what} PSS by process (MiB): ${all.map((p) => `${p.kind} ${p.pss.toFixed(0)}`).join(', ')}`);
+  return { pss: all.reduce((t, p) => t + p.pss, 0), uss: all.reduce((t, p) => t + p.uss, 0) };
 }
 
 /** Ticks per thread of the tree, keyed "process type/thread name/tid". */
@@ -50,8 +34,7 @@ function threadTicks(pid) {
   const ticks = new Map();
   for (const p of tree(pid)) {
     try {
-      const command = readFileSync(`/proc/${p}/cmdline`, 'utf8');
-      const type = command.match(/--type=([a-z-]+)/)?.[1] ?? 'main';
+      const type = processKind(p).split(' ')[0];
       for (const t of readdirSync(`/proc/${p}/task`)) {
         const stat = readFileSync(`/proc/${p}/task/${t}/stat`, 'utf8');
         const name = stat.slice(stat.indexOf('(') + 1, stat.lastIndexOf(')'));

@@ -66,6 +66,22 @@ describe('a dictation from key press to inserted text', () => {
 
     await s.text.waitForText('the cleaned-up text in the test window', (t) => t === CLEANED);
 
+    // The microphone was opened without echo cancellation, in a frame of the page's own with its
+    // audio context, and released with both and the frame (the engine frees what it keeps for
+    // them only with the document they were made in).
+    const media = await s.main.client.evaluate(`(() => ({
+      made: window.__e2e.made,
+      tracks: window.__e2e.tracks.map((t) => [t.readyState, t.getSettings().echoCancellation]),
+      contexts: window.__e2e.contexts.map((c) => c.state),
+      frames: document.querySelectorAll('iframe').length,
+    }))()`);
+    assert.deepEqual(media, {
+      made: [['microphone', 'frame'], ['audio context', 'frame']],
+      tracks: [['ended', false]],
+      contexts: ['closed'],
+      frames: 0,
+    });
+
     // The speech went to groq's speech-to-text as WebM, and its transcript to the clean-up.
     const transcriptions = s.mock.seen('transcription');
     assert.ok(transcriptions.length >= 1);

@@ -51,16 +51,56 @@ export interface AudioContextLike {
   close(): Promise<void>;
 }
 
-export interface MediaPort {
-  getUserMedia(constraints: MediaStreamConstraints): Promise<MediaStream>;
-  createRecorder(stream: MediaStream, options: { mimeType: string }): RecorderLike;
+/** The microphone of one recording: its stream and the audio context that analyses it. */
+export interface MicrophoneCapture {
+  readonly stream: MediaStream;
+  /** The audio context of the level analysis; `release` closes it. */
   createAudioContext(): AudioContextLike;
+  /** Stops every track, closes the audio context and lets the engine free what it kept for them. */
+  release(): void;
+}
+
+export interface MediaPort {
+  /** Opens the microphone for one recording; fails as getUserMedia fails. */
+  openCapture(constraints: MediaStreamConstraints): Promise<MicrophoneCapture>;
+  createRecorder(stream: MediaStream, options: { mimeType: string }): RecorderLike;
+}
+
+/**
+ * A capture in a hidden frame of its own, which its release removes. The engine keeps every audio
+ * context a document has made, closed or not, as long as the document lives (it goes on watching
+ * the microphone permission for it), and with it the context's graph on the microphone: about
+ * 0.2 MiB a recording. A recording's frame takes all of that with it when it goes.
+ */
+export async function openFramedCapture(doc: Document, constraints: MediaStreamConstraints): Promise<MicrophoneCapture> {
+  const frame = doc.createElement('iframe');
+  frame.hidden = true;
+  doc.body.appendChild(frame);
+  try {
+    const view = frame.contentWindow as (Window & typeof globalThis) | null;
+    if (!view) throw new Error('The microphone frame has no window');
+    // Asked for from the frame, so that the frame's audio context may run: the engine lets a
+    // document play sound without a gesture while it captures.
+    const stream = await view.navigator.mediaDevices.getUserMedia(constraints);
+    let context: AudioContextLike | null = null;
+    return {
+      stream,
+      createAudioContext: () => (context = new view.AudioContext() as unknown as AudioContextLike),
+      release() {
+        for (const track of stream.getTracks()) track.stop();
+        if (context && context.state !== 'closed') context.close().catch(() => undefined);
+        frame.remove();
+      },
+    };
+  } catch (error) {
+    frame.remove();
+    throw error;
+  }
 }
 
 export const browserMedia: MediaPort = {
-  getUserMedia: (constraints) => navigator.mediaDevices.getUserMedia(constraints),
+  openCapture: (constraints) => openFramedCapture(document, constraints),
   createRecorder: (stream, options) => new MediaRecorder(stream, options) as unknown as RecorderLike,
-  createAudioContext: () => new AudioContext() as unknown as AudioContextLike,
 };
 
 /** The overlay window of this page. */

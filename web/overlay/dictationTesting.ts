@@ -12,6 +12,7 @@ import type {
   CompletePort,
   DictationPorts,
   MediaPort,
+  MicrophoneCapture,
   RecorderLike,
   TranscribePort,
 } from './dictationPorts';
@@ -57,9 +58,15 @@ export class FakeTrack extends EventTarget {
   }
 }
 
+export interface FakeCapture extends MicrophoneCapture {
+  /** How often the recording released it. */
+  releases: number;
+}
+
 export interface FakeMicrophone extends MediaPort {
   recorders: FakeRecorder[];
   requests: MediaStreamConstraints[];
+  captures: FakeCapture[];
   tracks: FakeTrack[];
   contexts: Array<AudioContextLike & { closed: boolean }>;
   /** True while the fake input is loud; silence otherwise. */
@@ -79,23 +86,37 @@ export function fakeMicrophone(): FakeMicrophone {
   const mic: FakeMicrophone = {
     recorders: [],
     requests: [],
+    captures: [],
     tracks: [],
     contexts: [],
     loud: true,
     failing: new Set(),
     failStart: new Set(),
     gate: null,
-    async getUserMedia(constraints) {
+    async openCapture(constraints) {
       mic.requests.push(constraints);
       if (mic.gate) await mic.gate;
-      const exact = typeof constraints.audio === 'object';
+      const exact = typeof constraints.audio === 'object' && 'deviceId' in constraints.audio;
       if (mic.failing.has(exact ? 'exact' : 'default')) throw new DOMException('Requested device not found', 'NotFoundError');
       const track = new FakeTrack();
       mic.tracks.push(track);
-      return {
-        getTracks: () => [track],
-        getAudioTracks: () => [track],
-      } as unknown as MediaStream;
+      let context: (AudioContextLike & { closed: boolean }) | null = null;
+      const capture: FakeCapture = {
+        stream: { getTracks: () => [track], getAudioTracks: () => [track] } as unknown as MediaStream,
+        releases: 0,
+        createAudioContext() {
+          context = fakeAudioContext(mic);
+          mic.contexts.push(context);
+          return context;
+        },
+        release() {
+          capture.releases += 1;
+          track.stop();
+          void context?.close();
+        },
+      };
+      mic.captures.push(capture);
+      return capture;
     },
     createRecorder(stream, options) {
       const recorder = new FakeRecorder(stream, options.mimeType);
@@ -107,30 +128,6 @@ export function fakeMicrophone(): FakeMicrophone {
       mic.recorders.push(recorder);
       return recorder;
     },
-    createAudioContext() {
-      const analyser: AnalyserLike = {
-        fftSize: 2048,
-        getByteTimeDomainData(target) {
-          target.fill(128);
-          if (mic.loud) for (let i = 0; i < target.length; i += 2) target[i] = 200;
-        },
-        getByteFrequencyData(target) {
-          target.fill(0);
-        },
-      };
-      const context = {
-        state: 'running',
-        closed: false,
-        createAnalyser: () => analyser,
-        createMediaStreamSource: () => ({ connect: () => undefined }),
-        close: async () => {
-          context.closed = true;
-          context.state = 'closed';
-        },
-      };
-      mic.contexts.push(context);
-      return context;
-    },
     segment() {
       const list = mic.segments();
       return list[list.length - 1];
@@ -139,6 +136,31 @@ export function fakeMicrophone(): FakeMicrophone {
     archive: () => mic.recorders.find((r) => r.timeslice === 5000),
   };
   return mic;
+}
+
+/** An audio context whose analyser hears the fake input: loud or silent as the microphone says. */
+function fakeAudioContext(mic: FakeMicrophone): AudioContextLike & { closed: boolean } {
+  const analyser: AnalyserLike = {
+    fftSize: 2048,
+    getByteTimeDomainData(target) {
+      target.fill(128);
+      if (mic.loud) for (let i = 0; i < target.length; i += 2) target[i] = 200;
+    },
+    getByteFrequencyData(target) {
+      target.fill(0);
+    },
+  };
+  const context = {
+    state: 'running',
+    closed: false,
+    createAnalyser: () => analyser,
+    createMediaStreamSource: () => ({ connect: () => undefined }),
+    close: async () => {
+      context.closed = true;
+      context.state = 'closed';
+    },
+  };
+  return context;
 }
 
 export interface InvokeCall {

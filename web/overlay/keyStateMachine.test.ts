@@ -234,10 +234,10 @@ describe('presses while a dictation is busy', () => {
         askQuestion: async () => undefined,
       }),
     });
-    const getUserMedia = h.mic.getUserMedia;
-    h.mic.getUserMedia = (c) => {
+    const openCapture = h.mic.openCapture;
+    h.mic.openCapture = (c) => {
       order.push('microphone');
-      return getUserMedia(c);
+      return openCapture(c);
     };
     await play(h, 'press@0');
     expect(order).toEqual(['collapse', 'microphone']);

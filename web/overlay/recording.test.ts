@@ -166,7 +166,10 @@ describe('microphone', () => {
     const h = harness({ settings: { microphone: { deviceId: 'usb-1' } } });
     h.mic.failing.add('exact');
     await startHolding(h);
-    expect(h.mic.requests).toEqual([{ audio: { deviceId: { exact: 'usb-1' } } }, { audio: true }]);
+    expect(h.mic.requests).toEqual([
+      { audio: { deviceId: { exact: 'usb-1' }, echoCancellation: false } },
+      { audio: { echoCancellation: false } },
+    ]);
     expect(h.consoleLines[0]).toMatch(/^Chosen microphone unavailable, using the default:/);
     expect(h.controller.view.get().status).toBe('Listening...');
   });
@@ -206,6 +209,55 @@ describe('microphone', () => {
     expect(h.callsOf('type_text')[0].args.text).toBe('before the cable came out');
     expect(h.emitted).toContainEqual({ name: 'recording-state', payload: { state: 'idle' } });
     expect(h.mic.tracks[0].stopped).toBe(true);
+  });
+
+  test.each<[string, (h: Harness) => Promise<void>]>([
+    ['typed', (h) => holdAndSpeak(h, ['hello there'])],
+    ['too short to type', (h) => holdAndSpeak(h, ['a'])],
+    [
+      'with nothing said',
+      async (h) => {
+        await startHolding(h);
+        h.mic.segment().finalBytes = 100;
+        await vi.advanceTimersByTimeAsync(1000);
+        h.controller.handleRelease();
+      },
+    ],
+    [
+      'discarded in hands-free',
+      async (h) => {
+        await startHolding(h);
+        await vi.advanceTimersByTimeAsync(300);
+        h.controller.handleRelease();
+        await h.controller.handleFeatureHotkey('cancel');
+      },
+    ],
+    [
+      'whose recorder cannot start',
+      async (h) => {
+        h.mic.failStart.add(1000);
+        await startHolding(h);
+      },
+    ],
+  ])('a recording %s releases its microphone, once', async (_name, record) => {
+    const h = harness();
+    await record(h);
+    await vi.advanceTimersByTimeAsync(10_000);
+    expect(h.mic.captures.map((c) => c.releases)).toEqual([1]);
+    expect(h.mic.contexts.map((c) => c.closed)).toEqual([true]);
+  });
+
+  test('each of several dictations releases its microphone before the next opens one', async () => {
+    const h = harness();
+    const open: number[] = [];
+    for (const text of ['one', 'two', 'three']) {
+      await holdAndSpeak(h, [text]);
+      await vi.advanceTimersByTimeAsync(2000);
+      open.push(h.mic.captures.filter((c) => c.releases === 0).length);
+    }
+    expect(h.callsOf('type_text').map((c) => c.args.text)).toEqual(['one', 'two', 'three']);
+    expect(open).toEqual([0, 0, 0]);
+    expect(h.mic.captures.map((c) => c.releases)).toEqual([1, 1, 1]);
   });
 
   test('the level drawing starts with the stored style and stops at the stop', async () => {

@@ -4,7 +4,7 @@
 // processing when the recording has ended.
 import { readSetting } from '../shell/store';
 import { readAlongIntervalMs, shouldCutSegment, signalLevel, silenceLevel, tailText } from './activation';
-import type { AnalyserLike, AudioContextLike, RecorderLike } from './dictationPorts';
+import type { AnalyserLike, MicrophoneCapture, RecorderLike } from './dictationPorts';
 import type { DictationCore } from './dictationState';
 import {
   lookUpSpeechToText,
@@ -22,6 +22,13 @@ export const tickMs = 100;
 export const segmentChunkMs = 1000;
 export const archiveChunkMs = 5000;
 export const readAlongMaxChars = 120;
+
+/**
+ * How a dictation asks for the microphone besides the device. No echo cancellation: the page plays
+ * nothing while it records, so there is no echo to cancel, and the engine never gives back the
+ * memory of an echo canceller once made (about 0.6 MiB per dictation in the page's renderer).
+ */
+export const microphoneProcessing = Object.freeze({ echoCancellation: false });
 
 /** The read-along preview's memory, reused across recordings. */
 export interface ReadAlongState {
@@ -55,8 +62,8 @@ interface Archive {
 /** Everything of one recording, so late work of an earlier recording never touches a later one. */
 interface Session extends FinishedRecording {
   phase: Phase;
+  capture: MicrophoneCapture | null;
   stream: MediaStream | null;
-  context: AudioContextLike | null;
   analyser: AnalyserLike | null;
   segmentRecorder: RecorderLike | null;
   segmentChunks: Blob[];
@@ -309,13 +316,12 @@ export function createRecordingController(core: DictationCore, hooks: RecordingH
     return archive.bytes > 0 && !archive.broken ? archive.name : '';
   }
 
+  /** Stops the tracks and closes the analysis context, with all the engine keeps for them. */
   function releaseMicrophone(s: Session): void {
-    s.stream?.getTracks().forEach((track) => track.stop());
-    const context = s.context;
-    if (context && context.state !== 'closed') context.close().catch(() => undefined);
+    s.capture?.release();
   }
 
-  async function openMicrophone(): Promise<MediaStream> {
+  async function openMicrophone(): Promise<MicrophoneCapture> {
     const chosen = await readSetting(ports.store, 'microphone');
     const deviceId =
       chosen !== null && typeof chosen === 'object' && typeof (chosen as { deviceId?: unknown }).deviceId === 'string'
@@ -323,12 +329,12 @@ export function createRecordingController(core: DictationCore, hooks: RecordingH
         : '';
     if (deviceId !== '') {
       try {
-        return await ports.media.getUserMedia({ audio: { deviceId: { exact: deviceId } } });
+        return await ports.media.openCapture({ audio: { deviceId: { exact: deviceId }, ...microphoneProcessing } });
       } catch (error) {
         ports.console.warn('Chosen microphone unavailable, using the default:', error);
       }
     }
-    return ports.media.getUserMedia({ audio: true });
+    return ports.media.openCapture({ audio: { ...microphoneProcessing } });
   }
 
   /** The stop bits of a running recording: tick, hands-free look, status, level drawing. */
@@ -408,8 +414,8 @@ export function createRecordingController(core: DictationCore, hooks: RecordingH
     if (core.isBusy()) return;
     const s: Session = {
       phase: 'starting',
+      capture: null,
       stream: null,
-      context: null,
       analyser: null,
       segmentRecorder: null,
       segmentChunks: [],
@@ -444,7 +450,9 @@ export function createRecordingController(core: DictationCore, hooks: RecordingH
     hooks.loadActivation().catch(() => undefined);
 
     try {
-      const stream = await openMicrophone();
+      const capture = await openMicrophone();
+      s.capture = capture;
+      const stream = capture.stream;
       s.stream = stream;
       for (const track of stream.getAudioTracks()) {
         track.addEventListener('ended', () => {
@@ -454,8 +462,7 @@ export function createRecordingController(core: DictationCore, hooks: RecordingH
           }
         });
       }
-      const context = ports.media.createAudioContext();
-      s.context = context;
+      const context = capture.createAudioContext();
       const analyser = context.createAnalyser();
       analyser.fftSize = 64;
       context.createMediaStreamSource(stream).connect(analyser);

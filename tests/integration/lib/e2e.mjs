@@ -148,14 +148,31 @@ export function startWithMicrophone(wav, { fakeUi = true, env = {} } = {}) {
 }
 
 /**
+ * Page script text that calls the probe's `instrument(win)` for the page's window now and for
+ * each frame's window when the page first reaches it (the overlay opens a recording's microphone
+ * in a frame of its own).
+ */
+export const EACH_WINDOW = `instrument(window);
+  const frameWindow = Object.getOwnPropertyDescriptor(HTMLIFrameElement.prototype, 'contentWindow');
+  Object.defineProperty(HTMLIFrameElement.prototype, 'contentWindow', {
+    configurable: true,
+    get() {
+      const win = frameWindow.get.call(this);
+      instrument(win);
+      return win;
+    },
+  });`;
+
+/**
  * Installs the probe in the overlay page: the commands it invokes and the events it emits (from
- * its channel transport, so the page's own bridge keeps working), its audio contexts, and the
- * level it reads from its analyser. Wall-clock times (ms) go with each record.
+ * its channel transport, so the page's own bridge keeps working), its audio contexts and
+ * microphone tracks, and the level it reads from its analyser. Wall-clock times (ms) go with each
+ * record.
  */
 export const OVERLAY_PROBE = `(() => {
   if (window.__e2e) return true;
   const now = () => performance.timeOrigin + performance.now();
-  const probe = (window.__e2e = { sent: [], received: [], contexts: [], levels: [], fetches: [], statuses: [], answers: [] });
+  const probe = (window.__e2e = { sent: [], received: [], contexts: [], tracks: [], made: [], levels: [], fetches: [], statuses: [], answers: [] });
   // Every status text the overlay shows, as it changes.
   const status = () => document.querySelector('[data-overlay="status"]')?.textContent ?? null;
   let last = status();
@@ -186,18 +203,39 @@ export const OVERLAY_PROBE = `(() => {
     } catch {}
     return own && own.call(t, m);
   };
-  const Context = window.AudioContext;
-  window.AudioContext = class extends Context {
-    constructor(...args) { super(...args); probe.contexts.push(this); }
+  // Audio contexts, microphone tracks and analyser levels, of the page and of the frames it makes
+  // for a recording's microphone (instrumented when the page first reaches a frame's window).
+  const instrument = (win) => {
+    if (!win || win.__e2eInstrumented) return;
+    win.__e2eInstrumented = true;
+    win.AudioContext = new Proxy(win.AudioContext, {
+      construct(target, args) {
+        const context = Reflect.construct(target, args);
+        probe.contexts.push(context);
+        probe.made.push(['audio context', win === window ? 'page' : 'frame']);
+        return context;
+      },
+    });
+    const devices = win.navigator.mediaDevices;
+    if (devices) {
+      const open = devices.getUserMedia.bind(devices);
+      devices.getUserMedia = async (constraints) => {
+        const stream = await open(constraints);
+        probe.tracks.push(...stream.getTracks());
+        probe.made.push(['microphone', win === window ? 'page' : 'frame']);
+        return stream;
+      };
+    }
+    const read = win.AnalyserNode.prototype.getByteTimeDomainData;
+    win.AnalyserNode.prototype.getByteTimeDomainData = function (target) {
+      read.call(this, target);
+      let peak = 0;
+      for (const v of target) peak = Math.max(peak, Math.abs(v - 128) / 128);
+      probe.levels.push({ at: now(), peak });
+      if (probe.levels.length > 5000) probe.levels.splice(0, 1000);
+    };
   };
-  const read = AnalyserNode.prototype.getByteTimeDomainData;
-  AnalyserNode.prototype.getByteTimeDomainData = function (target) {
-    read.call(this, target);
-    let peak = 0;
-    for (const v of target) peak = Math.max(peak, Math.abs(v - 128) / 128);
-    probe.levels.push({ at: now(), peak });
-    if (probe.levels.length > 5000) probe.levels.splice(0, 1000);
-  };
+  ${EACH_WINDOW}
   // Time spent waiting for the mock services, so that a benchmark can leave it out.
   const fetch0 = window.fetch.bind(window);
   window.fetch = async (input, init) => {
